@@ -127,6 +127,9 @@ ByteText FloatToText(float value) {
   if (a - r >= 0.5) r += 1;
   const double s = value < 0 ? -p : p;
   const double rounded = e10 > 0 ? r * (s * 0.00001) : r / (s * 100000);
+  // The tiniest negative values round to minus zero, which reads "0" like
+  // every other zero.
+  if (rounded == 0) return "0";
   return FormatG(rounded, 6);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -104,6 +105,11 @@ TEST(NumberTexts, SinglePrecisionRounding) {
       {0.0f, "0"},
       {-31250.0f, "-31250"},
       {static_cast<float>(1.0 / 98304), "1.01725e-005"},
+      {std::bit_cast<float>(0x00000001u), "0"},  // rounds away below six digits
+      {std::bit_cast<float>(0x80000001u), "0"},
+      {std::bit_cast<float>(0x80000002u), "0"},
+      {std::bit_cast<float>(0x80000003u), "0"},
+      {-0.0f, "0"},
   };
   for (const Row& row : rows) EXPECT_EQ(FloatToText(row.value), row.text) << row.value;
 }
