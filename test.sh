@@ -9,17 +9,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 quick=false
 [[ "${1:-}" == "--quick" ]] && quick=true
 
-"$here/scripts/ensure-packages.sh"
+"$here/scripts/ensure-packages.sh" run test
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" -DBUILD_TESTING=ON
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 if ! $quick; then
   echo
   echo "== The same suite with AddressSanitizer, UndefinedBehaviorSanitizer and leak checks"
-  BUILD_DIR="$here/build-sanitize" "$here/scripts/build.sh" -DSANITIZE=ON
+  BUILD_DIR="$here/build-sanitize" "$here/scripts/build.sh" -DBUILD_TESTING=ON -DSANITIZE=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0

@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of packages.txt that are not installed yet.
-# Installs nothing when everything is already there.
+# Usage: scripts/ensure-packages.sh SECTION...
+# Installs the Debian packages of the named sections of packages.txt that
+# are not installed yet; installs nothing when everything is already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+if (($# == 0)); then
+  echo "usage: $0 SECTION... (sections of packages.txt, for example run test)" >&2
+  exit 2
+fi
+known=$(sed -n 's/^\[\([a-z]*\)\][[:space:]]*$/\1/p' "$here/packages.txt")
+for section in "$@"; do
+  if ! grep -qx "$section" <<<"$known"; then
+    echo "packages.txt has no section [$section]" >&2
+    exit 2
+  fi
+done
+# The packages of one section: from its header to the next, comments and
+# blank lines dropped.
+section_packages() {
+  awk -v want="[$1]" '
+    /^\[[a-z]+\][[:space:]]*$/ { inside = ($1 == want); next }
+    { sub(/#.*/, ""); gsub(/[[:space:]]/, "") }
+    inside && $0 != "" { print }
+  ' "$here/packages.txt"
+}
+wanted=()
+for section in "$@"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(section_packages "$section")
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
