@@ -118,6 +118,33 @@ TEST_F(LifecycleTest, ControlsCarryTheirNamesForScreenReaders) {
   EXPECT_EQ(W(TimerName()), nullptr);
 }
 
+// Screen readers follow the display through each lamp's description; the
+// announcement of each change is checked through AT-SPI on the real program,
+// since the offscreen platform has no accessibility bridge to announce to.
+TEST_F(LifecycleTest, LampsDescribeTheirFill) {
+  tk::LoadWindow(TestLayout(), {});
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(W(LampName()));
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("无"));  // as the layout made it
+  struct Row {
+    const char* name;
+    tk::Color fill;
+    QString description;
+  };
+  const Row rows[] = {
+      {"red", 255, QStringLiteral("红")},
+      {"black", 0, QStringLiteral("黑")},
+      {"no fill", tk::kDefaultColor, QStringLiteral("无")},
+      {"green", tk::Rgb(0, 255, 0), QStringLiteral("00FF00")},
+      {"blue", tk::Rgb(0, 0, 0x12), QStringLiteral("120000")},
+  };
+  for (const Row& row : rows) {
+    tk::SetFillColor(LampName(), row.fill);
+    EXPECT_EQ(accessible->text(QAccessible::Description), row.description) << row.name;
+    EXPECT_EQ(accessible->text(QAccessible::Name), tk::testing::ToQString(LampName())) << row.name;
+  }
+}
+
 using LifecycleDeathTest = LifecycleTest;
 
 TEST_F(LifecycleDeathTest, NamingAControlTheWindowLacksEndsTheProgramWithItsName) {
