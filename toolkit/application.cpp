@@ -37,6 +37,18 @@ void Initialise(int& argc, char** argv) {
   detail::InstallFonts();
 }
 
+void Start(int& argc, char** argv, const Program& program) {
+  Initialise(argc, argv);
+  if (program.initialise) program.initialise();
+  RegisterExitRoutine(program.exitRoutine);
+  LoadWindow(program.layout, program.bindings);
+}
+
+int Run(int& argc, char** argv, const Program& program) {
+  Start(argc, argv, program);
+  return RunEventLoop();
+}
+
 void RegisterExitRoutine(std::function<void()> routine) {
   if (routine) ExitRoutines().push_back(std::move(routine));
 }

@@ -14,20 +14,9 @@
 #include <vector>
 
 #include "radixcore/bytetext.h"
+#include "toolkit/color.h"
 
 namespace tk {
-
-// 0x00BBGGRR. kDefaultColor is the button-face colour as a background and
-// "no fill" as a shape box's fill.
-using Color = std::uint32_t;
-inline constexpr Color kDefaultColor = 0xFF000000u;
-inline constexpr Color kBlack = 0x000000u;
-inline constexpr Color kWhite = 0xFFFFFFu;
-
-// Builds a 0x00BBGGRR colour from its red, green and blue parts.
-constexpr Color Rgb(int red, int green, int blue) {
-  return static_cast<Color>((blue & 0xFF) << 16 | (green & 0xFF) << 8 | (red & 0xFF));
-}
 
 // The name that stands for the window itself in bindings and in
 // GetText/SetText (the caption).
@@ -162,6 +151,24 @@ struct Binding {
 Binding On(const ByteText& control, EventKind kind, std::function<void()> action);
 Binding On(const ByteText& control, EventKind kind, std::function<void(const EventArgs&)> action);
 Binding OnKeyPressed(const ByteText& control, std::function<bool(const EventArgs&)> filter);
+
+// A whole program as one value: the window's layout and the handlers bound
+// to it, the program's own initialisation (run before the window exists) and
+// its exit routine (run once, after the window has closed). Either function
+// may be empty.
+struct Program {
+  WindowLayout layout;
+  std::vector<Binding> bindings;
+  std::function<void()> initialise;
+  std::function<void()> exitRoutine;
+};
+
+// Initialises the toolkit, runs the program's own initialisation, registers
+// its exit routine and loads its window: the window is shown and waits for
+// the event loop. Tests and benchmarks drive the window from here.
+void Start(int& argc, char** argv, const Program& program);
+// Start, then the event loop until the window closes: the whole of main.
+int Run(int& argc, char** argv, const Program& program);
 
 // Lifecycle
 void Initialise(int& argc, char** argv);
