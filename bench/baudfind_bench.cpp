@@ -17,7 +17,7 @@
 #include "baudfind/baud_window.h"
 #include "baudfind/layout.h"
 #include "radixcore/text.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "radixconv/converter_window.h"
 #include "radixconv/names.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

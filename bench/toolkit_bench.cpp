@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

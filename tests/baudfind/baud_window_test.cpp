@@ -13,7 +13,7 @@
 #include "baudfind/layout.h"
 #include "radixcore/bytetext.h"
 #include "radixcore/text.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

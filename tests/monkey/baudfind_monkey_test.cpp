@@ -21,7 +21,7 @@
 #include "radixcore/gbk.h"
 #include "radixcore/text.h"
 #include "random_events.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {

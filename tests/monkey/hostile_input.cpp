@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 
 namespace monkey {
 namespace {

@@ -17,7 +17,7 @@
 #include "radixcore/convert_radix.h"
 #include "radixcore/gbk.h"
 #include "random_events.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace radixconv {

@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "radixcore/gbk.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace monkey {

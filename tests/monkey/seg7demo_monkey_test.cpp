@@ -16,7 +16,7 @@
 #include "seg7demo/display_window.h"
 #include "seg7demo/names.h"
 #include "seg7demo/scans.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace seg7demo {

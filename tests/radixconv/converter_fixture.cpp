@@ -9,7 +9,7 @@
 #include "radixconv/fields.h"
 #include "radixconv/names.h"
 #include "radixcore/gbk.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace radixconv {

@@ -10,7 +10,7 @@
 #include "seg7demo/decoding.h"
 #include "seg7demo/display_window.h"
 #include "seg7demo/names.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 #include "window_fixture.h"
 

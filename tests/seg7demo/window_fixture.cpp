@@ -9,7 +9,7 @@
 #include "seg7demo/decoding.h"
 #include "seg7demo/display_window.h"
 #include "seg7demo/names.h"
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace seg7demo::testing {

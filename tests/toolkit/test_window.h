@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace toolkit_test {

@@ -1,4 +1,4 @@
-#include "toolkit/testing.h"
+#include "toolkit/qt/testing.h"
 
 #include <QApplication>
 #include <QMouseEvent>
