@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <system_error>
 
-#include "toolkit/text_boundary.h"
+#include "toolkit/qt/qt_text.h"
 
 // Fontconfig keeps a few allocations of its own until the process ends,
 // which leak checkers report. With the configuration read at Initialise, a

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "test_window.h"
-#include "toolkit/key_codes.h"
+#include "toolkit/qt/key_codes.h"
 
 namespace toolkit_test {
 namespace {

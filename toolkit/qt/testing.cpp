@@ -6,36 +6,43 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 #include "radixcore/gbk.h"
-#include "toolkit/application.h"
-#include "toolkit/edit_box.h"
-#include "toolkit/form_window.h"
-#include "toolkit/text_boundary.h"
-#include "toolkit/window_state.h"
+#include "toolkit/backend.h"
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace tk::testing {
+namespace {
+
+detail::QtBackend* Backend() { return dynamic_cast<detail::QtBackend*>(RunningBackend()); }
+
+}  // namespace
 
 QWidget* Window() {
-  detail::WindowState* state = detail::CurrentWindow();
-  return state ? state->window.data() : nullptr;
+  detail::QtBackend* backend = Backend();
+  return backend ? backend->window() : nullptr;
 }
 
 QWidget* Widget(const ByteText& control) {
-  detail::ControlEntry& entry = detail::Lookup(control, "Widget");
   // A test reads the widget directly: show it everything written so far.
-  if (entry.editBox) entry.editBox->settle();
-  return entry.widget;
+  detail::QtBackend* backend = Backend();
+  return backend ? backend->settledWidget(ControlIdOf(control)) : nullptr;
 }
 
 void DeliverTick(const ByteText& timer) {
-  detail::Lookup(timer, Kind::Timer, "DeliverTick");
-  detail::Dispatch(timer, EventKind::Tick);
+  GetTimerPeriod(timer);  // a programming error unless it names a timer
+  Deliver({.kind = InputKind::Tick, .control = ControlIdOf(timer)});
 }
 
 void ReleaseSliderAt(const ByteText& control, int position) {
   auto* slider = qobject_cast<QSlider*>(Widget(control));
-  if (!slider) detail::ProgrammingError("ReleaseSliderAt: \"" + Utf8FromGbk(control) + "\" is no slider");
+  if (!slider) {
+    std::fprintf(stderr, "toolkit: ReleaseSliderAt: \"%s\" is no slider\n", Utf8FromGbk(control).c_str());
+    std::abort();
+  }
   slider->setValue(position);
   QStyleOptionSlider option;
   option.initFrom(slider);
@@ -54,13 +61,9 @@ void ReleaseSliderAt(const ByteText& control, int position) {
   QApplication::sendEvent(slider, &release);
 }
 
-void CloseWindow() {
-  if (QWidget* window = Window()) window->close();
-  detail::RunExitRoutines();
-  detail::DestroyCurrentWindow();
-}
+void CloseWindow() { CloseForTest(); }
 
-QString ToQString(const ByteText& text) { return detail::ToQString(text); }
-ByteText FromQString(const QString& text) { return detail::FromQString(text); }
+QString ToQString(const ByteText& text) { return detail::ToQString(Utf8FromGbk(text)); }
+ByteText FromQString(const QString& text) { return GbkFromUtf8(detail::ToUtf8(text)); }
 
 }  // namespace tk::testing

@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/color.h"
 
 namespace tk::detail {
 

@@ -4,9 +4,9 @@
 #include <QPalette>
 #include <QStyle>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/qt/visual_style.h"
 
-namespace tk {
+namespace tk::detail {
 namespace {
 
 QPalette Scheme(const QColor& face, const QColor& highlight) {
@@ -28,7 +28,7 @@ QPalette Scheme(const QColor& face, const QColor& highlight) {
 
 }  // namespace
 
-void SetVisualStyle(int style) {
+void ApplyVisualStyle(int style) {
   switch (style) {
     case 1:  // warm sand
       QApplication::setPalette(Scheme(QColor(0xEC, 0xE9, 0xD8), QColor(0x31, 0x6A, 0xC5)));
@@ -45,4 +45,4 @@ void SetVisualStyle(int style) {
   }
 }
 
-}  // namespace tk
+}  // namespace tk::detail

@@ -1,17 +1,17 @@
-#include "toolkit/controls.h"
+#include "toolkit/qt/controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
-#include "toolkit/colors.h"
-#include "toolkit/edit_box.h"
 #include "toolkit/fonts.h"
-#include "toolkit/picture_box.h"
-#include "toolkit/shape_box.h"
-#include "toolkit/text_boundary.h"
-#include "toolkit/timer_control.h"
+#include "toolkit/qt/colors.h"
+#include "toolkit/qt/edit_box.h"
+#include "toolkit/qt/picture_box.h"
+#include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/shape_box.h"
 
 namespace tk::detail {
 namespace {
@@ -29,8 +29,8 @@ void SetBackground(QWidget& widget, Color color, QPalette::ColorRole role = QPal
   widget.setAutoFillBackground(role == QPalette::Window);
 }
 
-QWidget* CreateLabel(const Control& control, QWidget* window) {
-  auto* label = new ControlWidget<QLabel>(control.name, window);
+QWidget* CreateLabel(ControlId id, const Control& control, QWidget* window) {
+  auto* label = new ControlWidget<QLabel>(id, window);
   label->setTextFormat(Qt::PlainText);
   label->setText(ToQString(control.text));
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -40,46 +40,46 @@ QWidget* CreateLabel(const Control& control, QWidget* window) {
   return label;
 }
 
-ControlEntry CreateEditBox(const Control& control, QWidget* window) {
-  ControlEntry entry;
+NativeControl CreateEditBox(ControlId id, const Control& control, QWidget* window) {
+  NativeControl entry;
   EditBox* box = nullptr;
   if (control.multiLine) {
-    box = new TextEditBox(control.name, window);
+    box = new TextEditBox(id, window);
   } else {
-    auto* line = new LineEditBox(control.name, control.inputMode, window);
+    auto* line = new LineEditBox(id, control.inputMode, window);
     line->setAlignment((control.alignment == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     box = line;
   }
   QWidget* widget = box->widget();
   SetColor(*widget, QPalette::Text, control.textColor);
   SetBackground(*widget, control.backColor, QPalette::Base);
-  box->replaceText(ToWidgetText(control.text, box->lineBreaks()));
+  box->replaceText(ToQString(control.text));
   entry.widget = widget;
   entry.editBox = box;
   return entry;
 }
 
-QWidget* CreateButton(const Control& control, QWidget* window) {
-  auto* button = new ControlWidget<QPushButton>(control.name, window);
+QWidget* CreateButton(ControlId id, const Control& control, QWidget* window) {
+  auto* button = new ControlWidget<QPushButton>(id, window);
   button->setText(ToQString(control.text));
   button->setAutoDefault(false);
   SetColor(*button, QPalette::ButtonText, control.textColor);
   SetBackground(*button, control.backColor, QPalette::Button);
-  QObject::connect(button, &QPushButton::clicked, [name = control.name] { Dispatch(name, EventKind::Clicked); });
+  QObject::connect(button, &QPushButton::clicked, [id] { Deliver({.kind = InputKind::Clicked, .control = id}); });
   return button;
 }
 
-QWidget* CreateCheckBox(const Control& control, QWidget* window) {
-  auto* box = new ControlWidget<QCheckBox>(control.name, window);
+QWidget* CreateCheckBox(ControlId id, const Control& control, QWidget* window) {
+  auto* box = new ControlWidget<QCheckBox>(id, window);
   box->setText(ToQString(control.text));
   SetColor(*box, QPalette::WindowText, control.textColor);
   SetBackground(*box, control.backColor);
-  QObject::connect(box, &QCheckBox::clicked, [name = control.name] { Dispatch(name, EventKind::Clicked); });
+  QObject::connect(box, &QCheckBox::clicked, [id] { Deliver({.kind = InputKind::Clicked, .control = id}); });
   return box;
 }
 
-QWidget* CreateSlider(const Control& control, QWidget* window) {
-  auto* slider = new ControlWidget<QSlider>(control.name, Qt::Horizontal, window);
+QWidget* CreateSlider(ControlId id, const Control& control, QWidget* window) {
+  auto* slider = new ControlWidget<QSlider>(id, Qt::Horizontal, window);
   slider->setRange(control.minimum, control.maximum);
   slider->setValue(control.position);
   slider->setPageStep(control.pageStep);
@@ -92,34 +92,41 @@ QWidget* CreateSlider(const Control& control, QWidget* window) {
   return slider;
 }
 
+QTimer* CreateTimer(ControlId id, const Control& control, QWidget* window) {
+  auto* timer = new QTimer(window);
+  timer->setObjectName(ToQString(control.name));
+  timer->setTimerType(Qt::PreciseTimer);
+  // QTimer never queues missed ticks: a handler that overruns the period
+  // delays the next tick instead of piling ticks up.
+  QObject::connect(timer, &QTimer::timeout, [id] { Deliver({.kind = InputKind::Tick, .control = id}); });
+  return timer;
+}
+
 }  // namespace
 
-ControlEntry CreateControl(const Control& control, QWidget* window) {
-  ControlEntry entry;
+NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget* window) {
+  NativeControl entry;
   switch (control.kind) {
-    case Kind::Label: entry.widget = CreateLabel(control, window); break;
-    case Kind::EditBox: entry = CreateEditBox(control, window); break;
-    case Kind::Button: entry.widget = CreateButton(control, window); break;
-    case Kind::CheckBox: entry.widget = CreateCheckBox(control, window); break;
-    case Kind::Slider: entry.widget = CreateSlider(control, window); break;
+    case Kind::Label: entry.widget = CreateLabel(id, control, window); break;
+    case Kind::EditBox: entry = CreateEditBox(id, control, window); break;
+    case Kind::Button: entry.widget = CreateButton(id, control, window); break;
+    case Kind::CheckBox: entry.widget = CreateCheckBox(id, control, window); break;
+    case Kind::Slider: entry.widget = CreateSlider(id, control, window); break;
     case Kind::PictureBox: {
-      auto* box = new PictureBox(control.name, control.picture.get(), window);
+      auto* box = new PictureBox(id, control.picture.get(), window);
       SetBackground(*box, control.backColor);
       entry.widget = box;
       break;
     }
     case Kind::ShapeBox: {
-      auto* shape = new ShapeBox(control.name, control.shape, control.fill, window);
+      auto* shape = new ShapeBox(id, control.shape, control.fill, window);
       SetBackground(*shape, control.backColor);
       entry.widget = shape;
       entry.shapeBox = shape;
       break;
     }
-    case Kind::Timer:
-      entry.timer = std::make_shared<TimerControl>(control.name, window);
-      break;
+    case Kind::Timer: entry.timer = CreateTimer(id, control, window); break;
   }
-  entry.kind = control.kind;
   if (QWidget* widget = entry.widget) {
     const QString name = ToQString(control.name);
     widget->setObjectName(name);
@@ -128,10 +135,6 @@ ControlEntry CreateControl(const Control& control, QWidget* window) {
     widget->setGeometry(control.x, control.y, control.width, control.height);
   }
   return entry;
-}
-
-bool TakesFocus(const ControlEntry& entry) {
-  return entry.widget && entry.widget->focusPolicy() != Qt::NoFocus && entry.widget->isEnabled();
 }
 
 }  // namespace tk::detail

@@ -6,8 +6,9 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "toolkit/control_events.h"
-#include "toolkit/toolkit.h"
+#include <string>
+
+#include "toolkit/qt/control_events.h"
 
 class QPainter;
 
@@ -15,11 +16,11 @@ namespace tk::detail {
 
 class ShapeBox : public ControlWidget<QWidget> {
  public:
-  ShapeBox(const ByteText& control, ShapeKind shape, Color fill, QWidget* parent);
+  ShapeBox(ControlId control, ShapeKind shape, Color fill, QWidget* parent);
 
-  // Exactly what was written last; kDefaultColor means no fill.
-  Color fill() const { return fill_; }
-  void setFill(Color fill);
+  // kDefaultColor means no fill. The description is what screen readers
+  // say for the fill.
+  void setFill(Color fill, const std::string& description);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

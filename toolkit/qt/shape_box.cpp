@@ -1,39 +1,21 @@
-#include "toolkit/shape_box.h"
+#include "toolkit/qt/shape_box.h"
 
 #include <QPainter>
 #include <algorithm>
-#include <cstdio>
 
-#include "toolkit/colors.h"
+#include "toolkit/qt/colors.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace tk::detail {
 
-namespace {
+ShapeBox::ShapeBox(ControlId control, ShapeKind shape, Color fill, QWidget* parent)
+    : ControlWidget<QWidget>(control, parent), shape_(shape), fill_(fill) {}
 
-// What a screen reader says for a lamp: the two colours the programs light
-// and unlight lamps with by name, "no fill" as such, any other colour as
-// its hex value.
-QString DescribeFill(Color fill) {
-  if (fill == Rgb(255, 0, 0)) return QStringLiteral("红");
-  if (fill == kBlack) return QStringLiteral("黑");
-  if (fill == kDefaultColor) return QStringLiteral("无");
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(fill));
-  return QString::fromLatin1(hex);
-}
-
-}  // namespace
-
-ShapeBox::ShapeBox(const ByteText& control, ShapeKind shape, Color fill, QWidget* parent)
-    : ControlWidget<QWidget>(control, parent), shape_(shape), fill_(fill) {
-  setAccessibleDescription(DescribeFill(fill_));
-}
-
-void ShapeBox::setFill(Color fill) {
+void ShapeBox::setFill(Color fill, const std::string& description) {
+  // Also announces the changed description to screen readers.
+  setAccessibleDescription(ToQString(description));
   if (fill == fill_) return;
   fill_ = fill;
-  // Also announces the changed description to screen readers.
-  setAccessibleDescription(DescribeFill(fill_));
   update();
 }
 

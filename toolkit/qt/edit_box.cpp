@@ -1,4 +1,4 @@
-#include "toolkit/edit_box.h"
+#include "toolkit/qt/edit_box.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -11,8 +11,7 @@
 #include <utility>
 #include <limits>
 
-#include "radixcore/text.h"
-#include "toolkit/input_filter.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace tk::detail {
 namespace {
@@ -45,11 +44,29 @@ class OneLine : public QValidator {
 
 }  // namespace
 
-LineEditBox::LineEditBox(const ByteText& control, InputMode mode, QWidget* parent)
+LineEditBox::LineEditBox(ControlId control, InputMode mode, QWidget* parent)
     : ControlWidget<QLineEdit>(control, parent), mode_(mode) {
   // The programs put no limit on what a field holds.
   setMaxLength(std::numeric_limits<int>::max());
   setValidator(new OneLine(this));
+}
+
+std::string LineEditBox::utf8Text() {
+  const QString current = text();
+  if (current != convertedFrom_) {
+    converted_ = ToUtf8(current);
+    convertedFrom_ = current;
+  }
+  return converted_;
+}
+
+QString LineEditBox::filtered(const QString& typed) const {
+  QString kept;
+  kept.reserve(typed.size());
+  for (const char32_t character : typed.toUcs4()) {
+    if (AcceptsTypedCharacter(mode_, character)) kept += QString::fromUcs4(&character, 1);
+  }
+  return kept;
 }
 
 void LineEditBox::replaceText(const QString& text) {
@@ -78,7 +95,7 @@ void LineEditBox::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     return;
   }
-  const QString kept = FilterTypedText(event->text());
+  const QString kept = filtered(event->text());
   if (kept == event->text()) {
     QLineEdit::keyPressEvent(event);
     return;
@@ -93,7 +110,7 @@ void LineEditBox::inputMethodEvent(QInputMethodEvent* event) {
     return;
   }
   // What an input method commits is typing too, character by character.
-  const QString kept = FilterTypedText(event->commitString());
+  const QString kept = filtered(event->commitString());
   if (kept == event->commitString()) {
     QLineEdit::inputMethodEvent(event);
     return;
@@ -104,16 +121,7 @@ void LineEditBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
-void LineEditBox::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  // Opening a context menu (to paste, say) is no leaving of the field.
-  if (mode_ != InputMode::Integer || event->reason() == Qt::PopupFocusReason) return;
-  const ByteText current = FromQString(text());
-  const ByteText normal = NormaliseIntegerText(current);
-  if (normal != current) replaceText(ToQString(normal));
-}
-
-TextEditBox::TextEditBox(const ByteText& control, QWidget* parent) : ControlWidget<QPlainTextEdit>(control, parent) {
+TextEditBox::TextEditBox(ControlId control, QWidget* parent) : ControlWidget<QPlainTextEdit>(control, parent) {
   setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Wrapped at the box width wherever the width runs out. Looking for a
   // word boundary first rescans the rest of an unbroken run for every line
@@ -124,13 +132,13 @@ TextEditBox::TextEditBox(const ByteText& control, QWidget* parent) : ControlWidg
   setTabChangesFocus(true);
 }
 
-QString TextEditBox::widgetText() const {
+std::string TextEditBox::utf8Text() {
   // Raw text keeps every character as typed (toPlainText would turn
   // non-breaking spaces into spaces); blocks are joined by U+2029.
   QString text = document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text + pendingAppend_;
+  return ToUtf8(text + pendingAppend_);
 }
 
 void TextEditBox::replaceText(const QString& text) {
@@ -169,7 +177,7 @@ bool TextEditBox::event(QEvent* event) {
 bool TextEditBox::viewportEvent(QEvent* event) {
   settle();
   if (!IsMouseButtonEvent(event)) return QPlainTextEdit::viewportEvent(event);
-  return RouteMouseEvent(controlName(), this, viewport(), event,
+  return RouteMouseEvent(controlId(), this, viewport(), event,
                          [this](QEvent* e) { return QPlainTextEdit::viewportEvent(e); });
 }
 

@@ -1,12 +1,12 @@
-#include "toolkit/picture_box.h"
+#include "toolkit/qt/picture_box.h"
 
 #include <QPainter>
 
-#include "toolkit/picture_render.h"
+#include "toolkit/qt/picture_render.h"
 
 namespace tk::detail {
 
-PictureBox::PictureBox(const ByteText& control, const Picture* picture, QWidget* parent)
+PictureBox::PictureBox(ControlId control, const Picture* picture, QWidget* parent)
     : ControlWidget<QWidget>(control, parent) {
   if (picture && picture->width > 0 && picture->height > 0) pixmap_ = QPixmap::fromImage(RenderPicture(*picture));
 }

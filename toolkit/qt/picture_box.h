@@ -5,14 +5,13 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "toolkit/control_events.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/qt/control_events.h"
 
 namespace tk::detail {
 
 class PictureBox : public ControlWidget<QWidget> {
  public:
-  PictureBox(const ByteText& control, const Picture* picture, QWidget* parent);
+  PictureBox(ControlId control, const Picture* picture, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

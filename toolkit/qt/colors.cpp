@@ -1,4 +1,4 @@
-#include "toolkit/colors.h"
+#include "toolkit/qt/colors.h"
 
 namespace tk::detail {
 

@@ -1,11 +1,11 @@
-#include "toolkit/picture_render.h"
+#include "toolkit/qt/picture_render.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPolygon>
 
-#include "toolkit/colors.h"
-#include "toolkit/text_boundary.h"
+#include "toolkit/qt/colors.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace tk::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/key_codes.h"
+#include "toolkit/qt/key_codes.h"
 
 #include <QKeyEvent>
 #include <unordered_map>

@@ -1,14 +1,12 @@
-#include "toolkit/form_window.h"
+#include "toolkit/qt/form_window.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "toolkit/key_codes.h"
-#include "toolkit/text_boundary.h"
-#include "toolkit/timer_control.h"
-#include "toolkit/window_state.h"
+#include "toolkit/backend.h"
+#include "toolkit/qt/key_codes.h"
+#include "toolkit/qt/qt_text.h"
 
 namespace tk::detail {
 
@@ -17,12 +15,8 @@ FormWindow::FormWindow()
                            Qt::WindowCloseButtonHint) {}
 
 // Qt reads "[*]" in a title as a placeholder; doubled, it shows as written.
-void FormWindow::setCaption(const ByteText& caption) {
+void FormWindow::setCaption(const std::string& caption) {
   setWindowTitle(ToQString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
-}
-
-ByteText FormWindow::caption() const {
-  return FromQString(windowTitle().replace(QLatin1String("[*][*]"), QLatin1String("[*]")));
 }
 
 bool FormWindow::focusIsOnWindow() const {
@@ -35,14 +29,17 @@ bool FormWindow::event(QEvent* event) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       // A key a control left unused arrives here too; it is that control's
-      // key, not the window's.
+      // key, not the window's, but Esc still closes the window.
       if (focusIsOnWindow()) {
-        if (!Dispatch(kWindow, EventKind::KeyPressed, {0, 0, KeyCodeOf(*key), ModifierBitsOf(*key)})) {
-          return true;
-        }
-      }
-      if (key->key() == Qt::Key_Escape) {
-        close();
+        const Input input{.kind = InputKind::KeyDown,
+                          .control = kWindowId,
+                          .phase = Phase::BeforeControl,
+                          .keyCode = KeyCodeOf(*key),
+                          .modifiers = ModifierBitsOf(*key),
+                          .autoRepeat = key->isAutoRepeat()};
+        if (Deliver(input) == Verdict::Cancel) return true;
+      } else if (key->key() == Qt::Key_Escape) {
+        Deliver({.kind = InputKind::CloseRequested});
         return true;
       }
       return QWidget::event(event);
@@ -50,8 +47,13 @@ bool FormWindow::event(QEvent* event) {
     case QEvent::KeyRelease: {
       auto* key = static_cast<QKeyEvent*>(event);
       const bool result = QWidget::event(event);
-      if (focusIsOnWindow() && !key->isAutoRepeat()) {
-        Dispatch(kWindow, EventKind::KeyReleased, {0, 0, KeyCodeOf(*key), ModifierBitsOf(*key)});
+      if (focusIsOnWindow()) {
+        Deliver({.kind = InputKind::KeyUp,
+                 .control = kWindowId,
+                 .phase = Phase::AfterControl,
+                 .keyCode = KeyCodeOf(*key),
+                 .modifiers = ModifierBitsOf(*key),
+                 .autoRepeat = key->isAutoRepeat()});
       }
       return result;
     }
@@ -60,10 +62,13 @@ bool FormWindow::event(QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) {
         const QPoint at = mouse->position().toPoint();
-        const EventArgs args{at.x(), at.y(), 0, ModifierBitsOf(mouse->modifiers())};
-        Dispatch(kWindow,
-                 event->type() == QEvent::MouseButtonRelease ? EventKind::LeftButtonReleased : EventKind::DoubleClick,
-                 args);
+        Deliver({.kind = event->type() == QEvent::MouseButtonRelease ? InputKind::LeftButtonUp
+                                                                      : InputKind::DoubleClick,
+                 .control = kWindowId,
+                 .phase = Phase::AfterControl,
+                 .modifiers = ModifierBitsOf(mouse->modifiers()),
+                 .x = at.x(),
+                 .y = at.y()});
       }
       event->accept();
       return true;
@@ -75,14 +80,7 @@ bool FormWindow::event(QEvent* event) {
 
 void FormWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  WindowState* state = CurrentWindow();
-  if (!state || state->window != this) return;
-  // Nothing ticks once the window is gone: the exit routines may release
-  // what the tick handlers use.
-  for (auto& [name, entry] : state->controls) {
-    if (entry.timer) entry.timer->stop();
-  }
-  if (state->runningLoop) state->runningLoop->quit();
+  Deliver({.kind = InputKind::CloseRequested});
 }
 
 }  // namespace tk::detail

@@ -1,14 +1,13 @@
 #pragma once
-// The two edit boxes: single-line (with the input modes) and multi-line. The
-// operations of toolkit.h see both through EditBox, in the programs' terms:
-// GBK text with "\r\n" line breaks and selections counted in bytes.
+// The two edit boxes: single-line (with the typing filter of the input
+// modes) and multi-line. The backend sees both through EditBox.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "toolkit/control_events.h"
-#include "toolkit/text_boundary.h"
-#include "toolkit/toolkit.h"
+#include <string>
+
+#include "toolkit/qt/control_events.h"
 
 namespace tk::detail {
 
@@ -17,9 +16,8 @@ class EditBox {
   virtual ~EditBox() = default;
 
   virtual QWidget* widget() = 0;
-  virtual LineBreaks lineBreaks() const = 0;
-  // The text as the widget holds it (one '\n' per line break).
-  virtual QString widgetText() const = 0;
+  // The text as the widget holds it, in UTF-8 (one '\n' per line break).
+  virtual std::string utf8Text() = 0;
   // Replaces the whole text; the caret goes to the start.
   virtual void replaceText(const QString& text) = 0;
   // Caret to the end, selection dropped, text inserted there, caret shown.
@@ -28,23 +26,14 @@ class EditBox {
   virtual void select(int from, int to) = 0;
   // Brings the widget up to date with every operation written so far.
   virtual void settle() {}
-
-  // The selection as the program last wrote it, in bytes.
-  int selectionStart = 0;
-  int selectionLength = 0;
-
-  // The last text of a single-line box read by the program, and what it read.
-  QString readFrom;
-  ByteText read;
 };
 
 class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
  public:
-  LineEditBox(const ByteText& control, InputMode mode, QWidget* parent);
+  LineEditBox(ControlId control, InputMode mode, QWidget* parent);
 
   QWidget* widget() override { return this; }
-  LineBreaks lineBreaks() const override { return LineBreaks::OneChar; }
-  QString widgetText() const override { return text(); }
+  std::string utf8Text() override;
   void replaceText(const QString& text) override;
   void append(const QString& text) override;
   void select(int from, int to) override;
@@ -52,10 +41,15 @@ class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  QString filtered(const QString& typed) const;
+
   InputMode mode_;
+  // The text converted last: a handler may read a pasted million
+  // characters once for every line it writes.
+  QString convertedFrom_;
+  std::string converted_;
 };
 
 // Appends are gathered and inserted in one go before the box next handles
@@ -65,11 +59,10 @@ class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
 // is shown before the handler returns anyway.
 class TextEditBox : public ControlWidget<QPlainTextEdit>, public EditBox {
  public:
-  TextEditBox(const ByteText& control, QWidget* parent);
+  TextEditBox(ControlId control, QWidget* parent);
 
   QWidget* widget() override { return this; }
-  LineBreaks lineBreaks() const override { return LineBreaks::CrLf; }
-  QString widgetText() const override;
+  std::string utf8Text() override;
   void replaceText(const QString& text) override;
   void append(const QString& text) override;
   void select(int from, int to) override;

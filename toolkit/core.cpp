@@ -1,0 +1,487 @@
+// The toolkit's contract, kept once for every backend: the window model,
+// the lifecycle of the one window, the rules by which native input becomes
+// the programs' events, and the state the programs read back (selections as
+// written, fills, timer periods, the caption). The backend below only
+// creates native controls and translates.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "radixcore/gbk.h"
+#include "radixcore/text.h"
+#include "toolkit/backend.h"
+#include "toolkit/text_edge.h"
+
+namespace tk {
+namespace {
+
+using detail::DescribeFill;
+using detail::FromNativeText;
+using detail::Rounding;
+using detail::ToNativeText;
+using detail::UnitLength;
+using detail::UnitPositionAtByte;
+
+constexpr int kEscKey = 27;
+
+using Handler = std::function<bool(const EventArgs&)>;
+
+struct ControlState {
+  Kind kind = Kind::Label;
+  ByteText name;
+  bool multiLine = false;
+  InputMode inputMode = InputMode::Normal;
+  // Edit boxes: the selection as the program last wrote it, in bytes.
+  int selectionStart = 0;
+  int selectionLength = 0;
+  // Single-line edit boxes: the native text read last and its GBK form. A
+  // handler may read the same field once for every line it writes, and a
+  // pasted million characters would otherwise be converted as often.
+  std::string readFrom;
+  ByteText read;
+  Color fill = kDefaultColor;  // shape boxes
+  int period = 0;              // timers: 0 stopped
+};
+
+struct WindowModel {
+  std::vector<ControlState> controls;  // by ControlId
+  std::map<ByteText, ControlId> ids;
+  std::map<std::pair<ControlId, EventKind>, std::vector<Handler>> handlers;
+  ByteText caption;
+  bool open = false;     // shown and not yet closed
+  bool looping = false;  // RunEventLoop is waiting for the close
+};
+
+struct ToolkitState {
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Backend> installed;
+  std::unique_ptr<WindowModel> window;
+  std::vector<std::function<void()>> exitRoutines;
+};
+
+// Never destroyed: the backend may need the GUI library's state, which the
+// static destructors at exit could already have torn down.
+ToolkitState& State() {
+  static auto* state = new ToolkitState();
+  return *state;
+}
+
+[[noreturn]] void ProgrammingError(const std::string& message) {
+  std::fprintf(stderr, "toolkit: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Label: return "a label";
+    case Kind::EditBox: return "an edit box";
+    case Kind::Button: return "a button";
+    case Kind::CheckBox: return "a check box";
+    case Kind::Slider: return "a slider";
+    case Kind::PictureBox: return "a picture box";
+    case Kind::ShapeBox: return "a shape box";
+    case Kind::Timer: return "a timer";
+  }
+  return "a control";
+}
+
+Backend& BackendFor(const char* operation) {
+  if (!State().backend) ProgrammingError(std::string(operation) + ": Initialise has not been called");
+  return *State().backend;
+}
+
+WindowModel& Window(const char* operation) {
+  if (!State().window) ProgrammingError(std::string(operation) + ": no window has been loaded");
+  return *State().window;
+}
+
+ControlId IdOf(const ByteText& control, const char* operation) {
+  if (control == kWindow) return kWindowId;
+  const WindowModel& window = Window(operation);
+  const auto found = window.ids.find(control);
+  if (found == window.ids.end()) {
+    ProgrammingError(std::string(operation) + ": the window has no control named \"" + Utf8FromGbk(control) + "\"");
+  }
+  return found->second;
+}
+
+// The named control, which must be of the expected kind.
+std::pair<ControlId, ControlState*> Lookup(const ByteText& control, Kind expected, const char* operation) {
+  const ControlId id = IdOf(control, operation);
+  if (id == kWindowId) {
+    ProgrammingError(std::string(operation) + ": the window itself is not " + KindName(expected));
+  }
+  ControlState& state = Window(operation).controls[static_cast<std::size_t>(id)];
+  if (state.kind != expected) {
+    ProgrammingError(std::string(operation) + ": \"" + Utf8FromGbk(control) + "\" is " + KindName(state.kind) +
+                     ", not " + KindName(expected));
+  }
+  return {id, &state};
+}
+
+// Runs the handlers bound to (control, kind), in binding order. False when
+// a handler cancelled (only KeyPressed handlers can).
+bool Dispatch(ControlId control, EventKind kind, const EventArgs& args = {}) {
+  if (!State().window) return true;
+  const auto& handlers = State().window->handlers;
+  const auto found = handlers.find({control, kind});
+  if (found == handlers.end()) return true;
+  // A copy: a handler may load another window and so drop these.
+  const std::vector<Handler> bound = found->second;
+  bool accepted = true;
+  for (const Handler& handler : bound) {
+    if (!handler(args)) accepted = false;
+  }
+  return accepted;
+}
+
+// Closes the window: nothing ticks once it is gone (the exit routines may
+// release what the tick handlers use), and the event loop ends.
+void CloseWindow() {
+  if (!State().window || !State().window->open) return;
+  WindowModel& window = *State().window;
+  window.open = false;
+  Backend& backend = *State().backend;
+  for (std::size_t id = 0; id < window.controls.size(); ++id) {
+    if (window.controls[id].kind == Kind::Timer && window.controls[id].period > 0) {
+      backend.StopTimer(static_cast<ControlId>(id));
+    }
+  }
+  backend.HideWindow();
+  if (window.looping) backend.QuitLoop();
+}
+
+void DestroyWindow() {
+  if (!State().window) return;
+  State().window.reset();
+  State().backend->DestroyWindow();
+}
+
+void RunExitRoutines() {
+  std::vector<std::function<void()>> routines;
+  routines.swap(State().exitRoutines);
+  for (auto& routine : routines) routine();
+}
+
+// The row as the backend sees it: every text in UTF-8.
+Control NativeRow(const Control& control) {
+  Control row = control;
+  row.name = Utf8FromGbk(control.name);
+  row.text = control.kind == Kind::EditBox ? ToNativeText(control.text, control.multiLine) : Utf8FromGbk(control.text);
+  row.font.face = Utf8FromGbk(control.font.face);
+  if (control.picture) {
+    auto picture = std::make_shared<Picture>(*control.picture);
+    for (DrawStep& step : picture->steps) step.text = Utf8FromGbk(step.text);
+    row.picture = std::move(picture);
+  }
+  return row;
+}
+
+void BindHandlers(WindowModel& window, std::vector<Binding>& bindings) {
+  for (Binding& binding : bindings) {
+    ControlId id = kWindowId;
+    if (binding.control != kWindow) {
+      const auto found = window.ids.find(binding.control);
+      if (found == window.ids.end()) {
+        ProgrammingError("LoadWindow: a handler is bound to \"" + Utf8FromGbk(binding.control) +
+                         "\", which the layout does not have");
+      }
+      id = found->second;
+    }
+    if (binding.handler) window.handlers[{id, binding.kind}].push_back(std::move(binding.handler));
+  }
+}
+
+// Selects the bytes start..start+length of the box as the program last wrote
+// them; -1 as the start stands for the end, -1 as the length for the rest.
+void ApplySelection(ControlId id, const ControlState& box) {
+  Backend& backend = *State().backend;
+  const std::string text = backend.Text(id);
+  const int length = UnitLength(text);
+  if (box.selectionStart == -1) {
+    backend.Select(id, length, length);
+    return;
+  }
+  const int from = UnitPositionAtByte(text, box.selectionStart, box.multiLine, Rounding::Down);
+  if (box.selectionLength == -1) {
+    backend.Select(id, from, length);
+    return;
+  }
+  const long long endByte = std::min<long long>(static_cast<long long>(box.selectionStart) + box.selectionLength,
+                                                std::numeric_limits<int>::max());
+  backend.Select(id, from, UnitPositionAtByte(text, static_cast<int>(endByte), box.multiLine, Rounding::Up));
+}
+
+// Leaving an integer-mode box rewrites its text in normal form.
+void NormaliseOnLeaving(ControlId id, const ControlState& box) {
+  if (box.kind != Kind::EditBox || box.inputMode != InputMode::Integer) return;
+  Backend& backend = *State().backend;
+  const ByteText current = FromNativeText(backend.Text(id), false);
+  const ByteText normal = NormaliseIntegerText(current);
+  if (normal != current) backend.SetText(id, ToNativeText(normal, false));
+}
+
+EventArgs ArgsOf(const Input& input) { return {input.x, input.y, input.keyCode, input.modifiers}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- backends
+
+Backend* RunningBackend() { return State().backend.get(); }
+
+void InstallBackend(std::unique_ptr<Backend> backend) { State().installed = std::move(backend); }
+
+ControlId ControlIdOf(const ByteText& name) { return IdOf(name, "ControlIdOf"); }
+
+void CloseForTest() {
+  CloseWindow();
+  RunExitRoutines();
+  DestroyWindow();
+}
+
+bool AcceptsTypedCharacter(InputMode mode, char32_t character) {
+  if (mode == InputMode::Normal) return true;
+  // DEL is what some platforms attach to the Delete key: an editing key,
+  // not a typed character.
+  if (character < 32 || character == 0x7F) return true;
+  return character == U'-' || (character >= U'0' && character <= U'9');
+}
+
+Verdict Deliver(const Input& input) {
+  if (!State().window) return Verdict::Proceed;
+  WindowModel& window = *State().window;
+  if (input.control != kWindowId &&
+      (input.control < 0 || static_cast<std::size_t>(input.control) >= window.controls.size())) {
+    return Verdict::Proceed;
+  }
+  const EventArgs args = ArgsOf(input);
+  switch (input.kind) {
+    case InputKind::KeyDown:
+      if (!Dispatch(input.control, EventKind::KeyPressed, args)) return Verdict::Cancel;
+      // Esc closes the window from wherever the focus is, an edit box too.
+      if (input.keyCode == kEscKey) {
+        CloseWindow();
+        return Verdict::Cancel;
+      }
+      return Verdict::Proceed;
+    case InputKind::KeyUp:
+      // One event per physical release: the releases that auto-repeat
+      // interleaves with its presses do not count.
+      if (!input.autoRepeat) Dispatch(input.control, EventKind::KeyReleased, args);
+      return Verdict::Proceed;
+    case InputKind::LeftButtonUp:
+      Dispatch(input.control, EventKind::LeftButtonReleased, args);
+      return Verdict::Proceed;
+    case InputKind::DoubleClick:
+      Dispatch(input.control, EventKind::DoubleClick, args);
+      return Verdict::Proceed;
+    case InputKind::FocusIn:
+      // Coming back from a context menu is no new focus.
+      if (!input.fromPopup) Dispatch(input.control, EventKind::GotFocus);
+      return Verdict::Proceed;
+    case InputKind::FocusOut:
+      // Opening a context menu (to paste, say) is no leaving of the field.
+      if (!input.fromPopup && input.control != kWindowId) {
+        NormaliseOnLeaving(input.control, window.controls[static_cast<std::size_t>(input.control)]);
+      }
+      return Verdict::Proceed;
+    case InputKind::Clicked:
+      Dispatch(input.control, EventKind::Clicked);
+      return Verdict::Proceed;
+    case InputKind::Tick:
+      Dispatch(input.control, EventKind::Tick);
+      return Verdict::Proceed;
+    case InputKind::CloseRequested:
+      CloseWindow();
+      return Verdict::Proceed;
+  }
+  return Verdict::Proceed;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Initialise(int& argc, char** argv) {
+  ToolkitState& state = State();
+  if (state.backend) return;
+  state.backend = state.installed ? std::move(state.installed) : CreatePlatformBackend();
+  state.backend->Initialise(argc, argv);
+}
+
+void Start(int& argc, char** argv, const Program& program) {
+  Initialise(argc, argv);
+  if (program.initialise) program.initialise();
+  RegisterExitRoutine(program.exitRoutine);
+  LoadWindow(program.layout, program.bindings);
+}
+
+int Run(int& argc, char** argv, const Program& program) {
+  Start(argc, argv, program);
+  return RunEventLoop();
+}
+
+void RegisterExitRoutine(std::function<void()> routine) {
+  if (routine) State().exitRoutines.push_back(std::move(routine));
+}
+
+void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
+  Backend& backend = BackendFor("LoadWindow");
+  // The previous window goes first, so that its name lookups end with it.
+  DestroyWindow();
+
+  auto window = std::make_unique<WindowModel>();
+  window->caption = layout.caption;
+  for (const Control& control : layout.controls) {
+    if (control.name == kWindow) ProgrammingError("LoadWindow: a control of the layout has no name");
+    const auto id = static_cast<ControlId>(window->controls.size());
+    if (!window->ids.emplace(control.name, id).second) {
+      ProgrammingError("LoadWindow: the layout names two controls \"" + Utf8FromGbk(control.name) + "\"");
+    }
+    ControlState state;
+    state.kind = control.kind;
+    state.name = control.name;
+    state.multiLine = control.multiLine;
+    state.inputMode = control.inputMode;
+    state.fill = control.fill;
+    window->controls.push_back(std::move(state));
+  }
+  BindHandlers(*window, bindings);
+
+  backend.CreateWindow(Utf8FromGbk(layout.caption), std::max(layout.outerWidth - kFrameLeft - kFrameRight, 1),
+                       std::max(layout.outerHeight - kFrameTop - kFrameBottom, 1));
+  for (std::size_t at = 0; at < layout.controls.size(); ++at) {
+    const Control& control = layout.controls[at];
+    const auto id = static_cast<ControlId>(at);
+    backend.CreateControl(id, NativeRow(control));
+    if (control.kind == Kind::ShapeBox) backend.SetFill(id, control.fill, DescribeFill(control.fill));
+  }
+  State().window = std::move(window);
+
+  Dispatch(kWindowId, EventKind::Created);
+
+  // The window is still hidden: the focus is only recorded, and its handler
+  // runs now; the real focus-in follows when the window is shown.
+  for (std::size_t at = 0; at < layout.controls.size(); ++at) {
+    const auto id = static_cast<ControlId>(at);
+    if (layout.controls[at].kind == Kind::Timer || !backend.TakesFocus(id)) continue;
+    backend.SetFocus(id);
+    Dispatch(id, EventKind::GotFocus);
+    break;
+  }
+  if (!State().window) return;  // a Created or GotFocus handler loaded another window
+  State().window->open = true;
+  backend.ShowCentred(layout.outerWidth, layout.outerHeight);
+
+  for (const Control& control : layout.controls) {
+    if (control.kind == Kind::Timer && control.period > 0) SetTimerPeriod(control.name, control.period);
+  }
+}
+
+int RunEventLoop() {
+  if (State().window && State().window->open) {
+    State().window->looping = true;
+    State().backend->RunLoop();
+    if (State().window) State().window->looping = false;
+  }
+  RunExitRoutines();
+  DestroyWindow();
+  return 0;
+}
+
+// ---------------------------------------------------------------- texts
+
+ByteText GetText(const ByteText& control) {
+  if (control == kWindow) return Window("GetText").caption;
+  auto [id, box] = Lookup(control, Kind::EditBox, "GetText");
+  std::string native = State().backend->Text(id);
+  if (box->multiLine) return FromNativeText(native, true);
+  if (native != box->readFrom) {
+    box->read = FromNativeText(native, false);
+    box->readFrom = std::move(native);
+  }
+  return box->read;
+}
+
+void SetText(const ByteText& control, const ByteText& text) {
+  if (control == kWindow) {
+    Window("SetText").caption = text;
+    State().backend->SetCaption(Utf8FromGbk(text));
+    return;
+  }
+  auto [id, box] = Lookup(control, Kind::EditBox, "SetText");
+  State().backend->SetText(id, ToNativeText(text, box->multiLine));
+}
+
+void AppendText(const ByteText& control, const ByteText& text) {
+  auto [id, box] = Lookup(control, Kind::EditBox, "AppendText");
+  State().backend->AppendText(id, ToNativeText(text, box->multiLine));
+}
+
+void SetSelectionStart(const ByteText& control, int start) {
+  auto [id, box] = Lookup(control, Kind::EditBox, "SetSelectionStart");
+  box->selectionStart = start == -1 ? -1 : std::max(start, 0);
+  ApplySelection(id, *box);
+}
+
+void SetSelectionLength(const ByteText& control, int length) {
+  auto [id, box] = Lookup(control, Kind::EditBox, "SetSelectionLength");
+  if (length == -1) {
+    // The whole text, whatever start was written before.
+    box->selectionLength = -1;
+    State().backend->Select(id, 0, UnitLength(State().backend->Text(id)));
+    return;
+  }
+  box->selectionLength = std::max(length, 0);
+  ApplySelection(id, *box);
+}
+
+// ---------------------------------------------------------------- other state
+
+Color GetFillColor(const ByteText& shapeBox) { return Lookup(shapeBox, Kind::ShapeBox, "GetFillColor").second->fill; }
+
+void SetFillColor(const ByteText& shapeBox, Color color) {
+  auto [id, lamp] = Lookup(shapeBox, Kind::ShapeBox, "SetFillColor");
+  if (lamp->fill == color) return;
+  lamp->fill = color;
+  State().backend->SetFill(id, color, DescribeFill(color));
+}
+
+bool GetChecked(const ByteText& checkBox) {
+  return State().backend->Checked(Lookup(checkBox, Kind::CheckBox, "GetChecked").first);
+}
+
+int GetSliderPosition(const ByteText& slider) {
+  return State().backend->SliderPosition(Lookup(slider, Kind::Slider, "GetSliderPosition").first);
+}
+
+int GetTimerPeriod(const ByteText& timer) { return Lookup(timer, Kind::Timer, "GetTimerPeriod").second->period; }
+
+void SetTimerPeriod(const ByteText& timer, int milliseconds) {
+  auto [id, state] = Lookup(timer, Kind::Timer, "SetTimerPeriod");
+  const int period = std::max(milliseconds, 0);
+  if (period == state->period) return;
+  state->period = period;
+  if (period == 0) {
+    State().backend->StopTimer(id);
+  } else {
+    State().backend->StartTimer(id, period);
+  }
+}
+
+int GetWindowHeight() {
+  Window("GetWindowHeight");
+  return State().backend->ClientHeight() + kFrameTop + kFrameBottom;
+}
+
+void SetWindowHeight(int height) {
+  Window("SetWindowHeight");
+  State().backend->SetClientHeight(std::max(height - kFrameTop - kFrameBottom, 1));
+}
+
+void SetVisualStyle(int style) { BackendFor("SetVisualStyle").SetVisualStyle(style); }
+
+}  // namespace tk

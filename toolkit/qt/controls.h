@@ -1,0 +1,24 @@
+#pragma once
+// Builds the native widget (or timer) of one row of a layout.
+
+#include "toolkit/backend.h"
+
+class QTimer;
+class QWidget;
+
+namespace tk::detail {
+
+class EditBox;
+class ShapeBox;
+
+struct NativeControl {
+  QWidget* widget = nullptr;     // owned by the window; nullptr for timers
+  EditBox* editBox = nullptr;    // edit boxes only
+  ShapeBox* shapeBox = nullptr;  // shape boxes only
+  QTimer* timer = nullptr;       // timers only, owned by the window
+};
+
+// Creates the control as a child of window. The row's texts are UTF-8.
+NativeControl CreateNativeControl(ControlId id, const Control& row, QWidget* window);
+
+}  // namespace tk::detail

@@ -1,0 +1,141 @@
+#include "toolkit/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QScreen>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "toolkit/fonts.h"
+#include "toolkit/qt/edit_box.h"
+#include "toolkit/qt/form_window.h"
+#include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/shape_box.h"
+#include "toolkit/qt/visual_style.h"
+
+namespace tk {
+
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<detail::QtBackend>(); }
+
+namespace detail {
+
+void QtBackend::Initialise(int& argc, char** argv) {
+  if (QApplication::instance()) return;
+  {
+    const FontConfigurationPreload preload;
+    // Lives as long as the process and is never destroyed: destroying it
+    // among the static destructors at exit would outlive the Qt state it
+    // needs. QApplication keeps a reference to argc, which outlives it too.
+    new QApplication(argc, argv);
+  }
+  // The window's close ends the loop (RunEventLoop), not Qt's own rule.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // One style everywhere, so that the windows look the same on every desktop.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  InstallFonts();
+}
+
+void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight) {
+  DestroyWindow();
+  window_ = new FormWindow();
+  window_->setCaption(caption);
+  window_->setFixedSize(clientWidth, clientHeight);
+}
+
+void QtBackend::CreateControl(ControlId id, const Control& row) {
+  if (static_cast<std::size_t>(id) >= controls_.size()) controls_.resize(static_cast<std::size_t>(id) + 1);
+  controls_[static_cast<std::size_t>(id)] = CreateNativeControl(id, row, window_);
+}
+
+bool QtBackend::TakesFocus(ControlId id) {
+  const QWidget* widget = native(id).widget;
+  return widget && widget->focusPolicy() != Qt::NoFocus && widget->isEnabled();
+}
+
+void QtBackend::SetFocus(ControlId id) {
+  if (QWidget* widget = native(id).widget) widget->setFocus(Qt::OtherFocusReason);
+}
+
+// Centres the outer rectangle on the screen and puts the client area where
+// the notional frame puts it: without a window manager nobody else would
+// place the window.
+void QtBackend::ShowCentred(int outerWidth, int outerHeight) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    const int left = available.x() + (available.width() - outerWidth) / 2;
+    const int top = available.y() + (available.height() - outerHeight) / 2;
+    window_->setGeometry(left + kFrameLeft, top + kFrameTop, window_->width(), window_->height());
+  }
+  window_->show();
+  window_->activateWindow();
+}
+
+void QtBackend::HideWindow() {
+  if (window_) window_->hide();
+}
+
+void QtBackend::DestroyWindow() {
+  controls_.clear();
+  delete window_.data();
+}
+
+void QtBackend::RunLoop() {
+  QEventLoop loop;
+  runningLoop_ = &loop;
+  loop.exec();
+  runningLoop_ = nullptr;
+}
+
+void QtBackend::QuitLoop() {
+  if (runningLoop_) runningLoop_->quit();
+}
+
+void QtBackend::SetCaption(const std::string& caption) { window_->setCaption(caption); }
+
+int QtBackend::ClientHeight() { return window_->height(); }
+
+void QtBackend::SetClientHeight(int height) { window_->setFixedSize(window_->width(), height); }
+
+void QtBackend::SetVisualStyle(int style) { ApplyVisualStyle(style); }
+
+std::string QtBackend::Text(ControlId id) { return native(id).editBox->utf8Text(); }
+
+void QtBackend::SetText(ControlId id, const std::string& text) { native(id).editBox->replaceText(ToQString(text)); }
+
+void QtBackend::AppendText(ControlId id, const std::string& text) { native(id).editBox->append(ToQString(text)); }
+
+void QtBackend::Select(ControlId id, int from, int to) { native(id).editBox->select(from, to); }
+
+void QtBackend::SetFill(ControlId id, Color fill, const std::string& description) {
+  native(id).shapeBox->setFill(fill, description);
+}
+
+bool QtBackend::Checked(ControlId id) { return static_cast<QCheckBox*>(native(id).widget)->isChecked(); }
+
+int QtBackend::SliderPosition(ControlId id) { return static_cast<QSlider*>(native(id).widget)->value(); }
+
+void QtBackend::StartTimer(ControlId id, int period) { native(id).timer->start(period); }
+
+void QtBackend::StopTimer(ControlId id) { native(id).timer->stop(); }
+
+QWidget* QtBackend::window() const { return window_; }
+
+QWidget* QtBackend::widget(ControlId id) const {
+  if (id < 0 || static_cast<std::size_t>(id) >= controls_.size()) return nullptr;
+  return controls_[static_cast<std::size_t>(id)].widget;
+}
+
+QWidget* QtBackend::settledWidget(ControlId id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= controls_.size()) return nullptr;
+  if (EditBox* box = native(id).editBox) box->settle();
+  return native(id).widget;
+}
+
+NativeControl& QtBackend::native(ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }
+
+}  // namespace detail
+}  // namespace tk

@@ -1,0 +1,63 @@
+#pragma once
+// The toolkit on Qt 6 Widgets: native controls for the rows of a layout, and
+// Qt's input translated into the toolkit's neutral input in one place
+// (control_events.cpp for the controls, form_window.cpp for the window).
+
+#include <QPointer>
+#include <vector>
+
+#include "toolkit/backend.h"
+#include "toolkit/qt/controls.h"
+
+class QEventLoop;
+
+namespace tk::detail {
+
+class FormWindow;
+
+class QtBackend : public Backend {
+ public:
+  void Initialise(int& argc, char** argv) override;
+
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override;
+  void CreateControl(ControlId id, const Control& row) override;
+  bool TakesFocus(ControlId id) override;
+  void SetFocus(ControlId id) override;
+  void ShowCentred(int outerWidth, int outerHeight) override;
+  void HideWindow() override;
+  void DestroyWindow() override;
+  void RunLoop() override;
+  void QuitLoop() override;
+
+  void SetCaption(const std::string& caption) override;
+  int ClientHeight() override;
+  void SetClientHeight(int height) override;
+  void SetVisualStyle(int style) override;
+
+  std::string Text(ControlId id) override;
+  void SetText(ControlId id, const std::string& text) override;
+  void AppendText(ControlId id, const std::string& text) override;
+  void Select(ControlId id, int from, int to) override;
+
+  void SetFill(ControlId id, Color fill, const std::string& description) override;
+  bool Checked(ControlId id) override;
+  int SliderPosition(ControlId id) override;
+  void StartTimer(ControlId id, int period) override;
+  void StopTimer(ControlId id) override;
+
+  // For the test hooks: the window and the widget of a control (nullptr for
+  // timers and unknown ids).
+  QWidget* window() const;
+  QWidget* widget(ControlId id) const;
+  // The widget with every operation written so far shown in it.
+  QWidget* settledWidget(ControlId id);
+
+ private:
+  NativeControl& native(ControlId id);
+
+  QPointer<FormWindow> window_;
+  std::vector<NativeControl> controls_;
+  QEventLoop* runningLoop_ = nullptr;
+};
+
+}  // namespace tk::detail
