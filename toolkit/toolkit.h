@@ -32,7 +32,7 @@ enum class Alignment { Left, Centre };
 enum class InputMode { Normal, Integer, IntegerText };
 
 struct Font {
-  ByteText face;        // "" is the default GUI font; "宋体" is the Song face
+  ByteText face{};      // "" is the default GUI font; "宋体" is the Song face
   int height = 0;       // character height in pixels; 0 for the default size
   bool bold = false;
 };
@@ -50,11 +50,11 @@ struct DrawStep {
   // Line: two points. Polyline and Polygon: the corners in order.
   // Rectangle and Ellipse: the top-left and bottom-right corners.
   // Text: the top-left corner of the text (for upward text, the bottom-left).
-  std::vector<Point> points;
+  std::vector<Point> points{};
   Color pen = kBlack;            // outline or text colour
   int penWidth = 1;
   Color fill = kDefaultColor;    // kDefaultColor: not filled
-  ByteText text;                 // Text only
+  ByteText text{};               // Text only
   int textHeight = 12;           // Text only, pixels
   bool bold = false;             // Text only
   bool upward = false;           // Text only: written bottom to top
@@ -64,15 +64,15 @@ struct Picture {
   int width = 0;
   int height = 0;
   Color background = kWhite;
-  std::vector<DrawStep> steps;
+  std::vector<DrawStep> steps{};
 };
 
 struct Control {
   Kind kind = Kind::Label;
-  ByteText name;
+  ByteText name{};
   int x = 0, y = 0, width = 0, height = 0;  // in the window's client area
-  ByteText text;                            // caption or initial text
-  Font font;
+  ByteText text{};                          // caption or initial text
+  Font font{};
   Color textColor = kBlack;
   Color backColor = kDefaultColor;
 
@@ -91,7 +91,7 @@ struct Control {
   Color fill = kDefaultColor;
 
   // Picture boxes: shown at its own size, centred horizontally, flush top.
-  std::shared_ptr<const Picture> picture;
+  std::shared_ptr<const Picture> picture{};
 
   // Timers: the period in milliseconds, 0 stopped. Timers are not visible.
   int period = 0;
@@ -113,10 +113,10 @@ inline Control Placed(Kind kind, const ByteText& name, int x, int y, int width, 
 }
 
 struct WindowLayout {
-  ByteText caption;
+  ByteText caption{};
   int outerWidth = 0;   // including the frame, as the layouts give sizes
   int outerHeight = 0;
-  std::vector<Control> controls;  // the first one gets the focus
+  std::vector<Control> controls{};  // the first one gets the focus
 };
 
 enum class EventKind {

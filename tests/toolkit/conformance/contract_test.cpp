@@ -1,0 +1,263 @@
+// The toolkit's contract, one case per rule, run on every backend through
+// its driver: what a program sees must not depend on the GUI library below.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "radixcore/gbk.h"
+#include "toolkit/backend.h"
+#include "toolkit/toolkit.h"
+
+namespace conformance {
+namespace {
+
+struct Names {
+  ByteText label = "标签1"_gbk;
+  ByteText field = "输入16"_gbk;     // no typing filter; the focus goes here first
+  ByteText integer = "输入10"_gbk;   // integer mode
+  ByteText lamp = "A1";
+  ByteText timer = "动态扫描时钟"_gbk;
+};
+const Names& N() {
+  static const Names names;
+  return names;
+}
+
+constexpr int kCancelledKey = 'Q';
+constexpr int kEscKey = 27;
+
+tk::WindowLayout Layout() {
+  using tk::Kind;
+  tk::WindowLayout layout{.caption = "测试窗口"_gbk, .outerWidth = 400, .outerHeight = 200, .controls = {}};
+  // A label first: the focus goes to the first control that can take it.
+  layout.controls.push_back({.kind = Kind::Label, .name = N().label, .x = 8, .y = 8, .width = 48, .height = 24,
+                             .text = "P0="_gbk});
+  layout.controls.push_back({.kind = Kind::EditBox, .name = N().field, .x = 60, .y = 8, .width = 128, .height = 33,
+                             .text = "16"});
+  layout.controls.push_back({.kind = Kind::EditBox, .name = N().integer, .x = 60, .y = 48, .width = 128,
+                             .height = 33, .text = "10", .inputMode = tk::InputMode::Integer});
+  layout.controls.push_back({.kind = Kind::ShapeBox, .name = N().lamp, .x = 200, .y = 8, .width = 30, .height = 8,
+                             .shape = tk::ShapeKind::Ellipse});
+  layout.controls.push_back({.kind = Kind::Timer, .name = N().timer});
+  return layout;
+}
+
+// What the handlers saw, as "control:event" (control names in UTF-8).
+struct Journal {
+  std::vector<std::string> entries;
+  int count(const std::string& entry) const {
+    return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
+  }
+};
+
+std::vector<tk::Binding> Record(Journal& journal) {
+  const std::vector<std::pair<tk::EventKind, const char*>> kinds = {
+      {tk::EventKind::Created, "Created"},         {tk::EventKind::GotFocus, "GotFocus"},
+      {tk::EventKind::KeyReleased, "KeyReleased"}, {tk::EventKind::LeftButtonReleased, "LeftButtonReleased"},
+      {tk::EventKind::DoubleClick, "DoubleClick"}, {tk::EventKind::Tick, "Tick"},
+  };
+  std::vector<tk::Binding> bindings;
+  for (const ByteText* control : {&tk::kWindow, &N().label, &N().field, &N().integer, &N().lamp, &N().timer}) {
+    const std::string shown = *control == tk::kWindow ? "window" : Utf8FromGbk(*control);
+    for (const auto& [kind, name] : kinds) {
+      bindings.push_back(tk::On(*control, kind, [&journal, entry = shown + ":" + name] {
+        journal.entries.push_back(entry);
+      }));
+    }
+    bindings.push_back(tk::OnKeyPressed(*control, [&journal, shown](const tk::EventArgs& key) {
+      journal.entries.push_back(shown + ":KeyPressed");
+      return key.keyCode != kCancelledKey;
+    }));
+  }
+  return bindings;
+}
+
+// Types the characters one key at a time: down, the character, up.
+void Type(const ByteText& control, const std::string& ascii) {
+  for (char character : ascii) {
+    const int code = character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+    TheDriver().Press(control, code, std::string(1, character), false);
+    TheDriver().Release(control, code, false);
+  }
+}
+
+class Contract : public ::testing::Test {
+ protected:
+  // The window, loaded and settled: the start-up focus events are over.
+  void Open(std::vector<tk::Binding> extra = {}) {
+    std::vector<tk::Binding> bindings = Record(journal);
+    for (tk::Binding& binding : extra) bindings.push_back(std::move(binding));
+    tk::LoadWindow(Layout(), std::move(bindings));
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("输入16:GotFocus") == 2; }));
+    journal.entries.clear();
+  }
+  void TearDown() override { tk::CloseForTest(); }
+
+  Journal journal;
+};
+
+TEST_F(Contract, CreatedWhileHiddenThenFocusBeforeAndAfterShowing) {
+  std::vector<bool> shownAt;
+  auto bindings = Record(journal);
+  bindings.push_back(tk::On(tk::kWindow, tk::EventKind::Created, [&] { shownAt.push_back(TheDriver().WindowShown()); }));
+  bindings.push_back(tk::On(N().field, tk::EventKind::GotFocus, [&] { shownAt.push_back(TheDriver().WindowShown()); }));
+  tk::LoadWindow(Layout(), std::move(bindings));
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("输入16:GotFocus") == 2; }));
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"window:Created", "输入16:GotFocus", "输入16:GotFocus"}));
+  EXPECT_EQ(shownAt, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(Contract, KeyPressedComesFirstAndCanCancelTheKey) {
+  Open();
+  tk::SetText(N().field, "");
+  Type(N().field, "aqb");
+  EXPECT_EQ(tk::GetText(N().field), "ab");
+  EXPECT_EQ(journal.count("输入16:KeyPressed"), 3);
+  EXPECT_EQ(journal.count("输入16:KeyReleased"), 3);
+}
+
+TEST_F(Contract, KeyReleasedSeesTheTextTheKeyMade) {
+  std::vector<ByteText> seen;
+  Open({tk::OnKeyPressed(N().field,
+                         [&](const tk::EventArgs&) {
+                           seen.push_back("pressed:" + tk::GetText(N().field));
+                           return true;
+                         }),
+        tk::On(N().field, tk::EventKind::KeyReleased, [&] { seen.push_back("released:" + tk::GetText(N().field)); })});
+  tk::SetText(N().field, "");
+  Type(N().field, "7");
+  EXPECT_EQ(seen, (std::vector<ByteText>{"pressed:", "released:7"}));
+}
+
+TEST_F(Contract, AHeldKeyPressesManyTimesButReleasesOnce) {
+  Open();
+  tk::SetText(N().field, "");
+  TheDriver().Press(N().field, '5', "5", false);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    TheDriver().Release(N().field, '5', true);
+    TheDriver().Press(N().field, '5', "5", true);
+  }
+  TheDriver().Release(N().field, '5', false);
+  EXPECT_EQ(tk::GetText(N().field), "5555");
+  EXPECT_EQ(journal.count("输入16:KeyPressed"), 4);
+  EXPECT_EQ(journal.count("输入16:KeyReleased"), 1);
+}
+
+TEST_F(Contract, TypingIntoAnIntegerBoxKeepsOnlyDigitsAndMinus) {
+  Open();
+  tk::SetText(N().integer, "");
+  Type(N().integer, "-1a2 b");
+  EXPECT_EQ(tk::GetText(N().integer), "-12");
+  EXPECT_EQ(journal.count("输入10:KeyReleased"), 6);  // dropped characters are still keys
+}
+
+TEST_F(Contract, ADoubleClickOnAControlStaysWithIt) {
+  Open();
+  for (const ByteText* control : {&N().label, &N().lamp, &N().field}) {
+    journal.entries.clear();
+    TheDriver().DoubleClick(*control, 5, 4);
+    const std::string shown = Utf8FromGbk(*control);
+    EXPECT_EQ(journal.count(shown + ":LeftButtonReleased"), 2) << shown;
+    EXPECT_EQ(journal.count(shown + ":DoubleClick"), 1) << shown;
+    EXPECT_EQ(journal.count("window:DoubleClick"), 0) << shown;
+    EXPECT_EQ(journal.count("window:LeftButtonReleased"), 0) << shown;
+  }
+}
+
+TEST_F(Contract, EscClosesTheWindowAndTheExitRoutineRunsOnce) {
+  int exits = 0;
+  tk::RegisterExitRoutine([&] { ++exits; });
+  Open();
+  TheDriver().Press(N().field, kEscKey, "\x1b", false);
+  EXPECT_FALSE(TheDriver().WindowShown());
+  EXPECT_EQ(tk::RunEventLoop(), 0);
+  EXPECT_EQ(exits, 1);
+  tk::CloseForTest();
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(Contract, ACancelledEscKeepsTheWindowOpen) {
+  Open({tk::OnKeyPressed(N().field, [](const tk::EventArgs& key) { return key.keyCode != kEscKey; })});
+  TheDriver().Press(N().field, kEscKey, "\x1b", false);
+  EXPECT_TRUE(TheDriver().WindowShown());
+}
+
+TEST_F(Contract, ANewPeriodRestartsTheCountTheSamePeriodDoesNot) {
+  Open();
+  const ByteText& timer = N().timer;
+  EXPECT_EQ(TheDriver().TimerRemaining(timer), -1);
+  tk::SetTimerPeriod(timer, 1000);
+  TheDriver().Wait(200);
+  const int remaining = TheDriver().TimerRemaining(timer);
+  ASSERT_GE(remaining, 0);
+  ASSERT_LT(remaining, 900);
+  tk::SetTimerPeriod(timer, 1000);
+  EXPECT_LE(TheDriver().TimerRemaining(timer), remaining);
+  tk::SetTimerPeriod(timer, 2000);
+  EXPECT_GT(TheDriver().TimerRemaining(timer), 1500);
+  tk::SetTimerPeriod(timer, -5);
+  EXPECT_EQ(tk::GetTimerPeriod(timer), 0);
+  EXPECT_EQ(TheDriver().TimerRemaining(timer), -1);
+
+  tk::SetTimerPeriod(timer, 5);
+  EXPECT_TRUE(TheDriver().WaitFor([&] {
+    TheDriver().Wait(5);
+    return journal.count("动态扫描时钟:Tick") >= 3;
+  }));
+  tk::SetTimerPeriod(timer, 0);
+}
+
+TEST_F(Contract, SelectionsCountGbkBytes) {
+  Open();
+  struct Row {
+    const char* name;
+    int start;
+    int length;
+    std::string selected;
+  };
+  const Row rows[] = {
+      {"all", 0, 6, "中文ab"},
+      {"from the second character", 2, 3, "文a"},
+      {"inside a character takes all of it", 1, 1, "中"},
+      {"past the end stops there", 4, 99, "ab"},
+      {"negatives count as 0", -7, 2, "中"},
+      {"nothing", 0, 0, ""},
+  };
+  for (const Row& row : rows) {
+    tk::SetText(N().field, "中文ab"_gbk);
+    tk::SetSelectionStart(N().field, row.start);
+    tk::SetSelectionLength(N().field, row.length);
+    EXPECT_EQ(TheDriver().SelectedText(N().field), row.selected) << row.name;
+  }
+  // A character GBK lacks is the one byte of its "?".
+  TheDriver().Paste(N().field, "a😀b中");
+  tk::SetSelectionLength(N().field, 2);
+  tk::SetSelectionStart(N().field, 1);
+  EXPECT_EQ(TheDriver().SelectedText(N().field), "😀b");
+  tk::SetSelectionLength(N().field, -1);
+  EXPECT_EQ(TheDriver().SelectedText(N().field), "a😀b中");
+}
+
+TEST_F(Contract, CharactersGbkLacksReadBackAsQuestionMarks) {
+  Open();
+  TheDriver().Paste(N().field, "a😀b한ßé");
+  EXPECT_EQ(tk::GetText(N().field), "a?b??" + "é"_gbk);
+}
+
+TEST_F(Contract, LeavingAnIntegerBoxNormalisesItsText) {
+  Open();
+  tk::SetText(N().integer, "007");
+  tk::SetText(N().field, "x");
+  tk::Deliver({.kind = tk::InputKind::FocusOut, .control = tk::ControlIdOf(N().integer)});
+  EXPECT_EQ(tk::GetText(N().integer), "7");
+  tk::SetText(N().integer, "99999999999");
+  tk::Deliver({.kind = tk::InputKind::FocusOut, .control = tk::ControlIdOf(N().integer), .fromPopup = true});
+  EXPECT_EQ(tk::GetText(N().integer), "99999999999") << "a context menu is no leaving";
+}
+
+}  // namespace
+}  // namespace conformance

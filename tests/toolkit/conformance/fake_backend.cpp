@@ -1,0 +1,189 @@
+#include "fake_backend.h"
+
+#include <algorithm>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace conformance {
+namespace {
+
+// UTF-8 and UTF-32 through the C library's iconv, which the toolkit's own
+// GBK edge does not use: a fault there cannot hide itself here.
+std::string Convert(const char* to, const char* from, const std::string& bytes) {
+  iconv_t descriptor = iconv_open(to, from);
+  if (descriptor == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* outAt = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t result = iconv(descriptor, &in, &inLeft, &outAt, &outLeft);
+  iconv_close(descriptor);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv");
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::u32string FromUtf8(const std::string& utf8) {
+  const std::string bytes = Convert("UTF-32LE", "UTF-8", utf8);
+  return std::u32string(reinterpret_cast<const char32_t*>(bytes.data()), bytes.size() / sizeof(char32_t));
+}
+
+std::string ToUtf8(const std::u32string& text) {
+  return Convert("UTF-8", "UTF-32LE",
+                 std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char32_t)));
+}
+
+// The character index at a UTF-16 position.
+int IndexAtUnit(const std::u32string& text, int unit) {
+  int units = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (units >= unit) return static_cast<int>(at);
+    units += text[at] >= 0x10000 ? 2 : 1;
+  }
+  return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+void FakeBackend::CreateWindow(const std::string& caption, int, int clientHeight) {
+  DestroyWindow();
+  caption_ = caption;
+  clientHeight_ = clientHeight;
+}
+
+void FakeBackend::CreateControl(tk::ControlId id, const tk::Control& row) {
+  if (static_cast<std::size_t>(id) >= controls_.size()) controls_.resize(static_cast<std::size_t>(id) + 1);
+  Native& native = control(id);
+  native.kind = row.kind;
+  native.inputMode = row.inputMode;
+  native.slider = row.position;
+  if (row.kind == tk::Kind::EditBox) store(native, FromUtf8(row.text));
+}
+
+bool FakeBackend::TakesFocus(tk::ControlId id) {
+  const tk::Kind kind = control(id).kind;
+  return kind == tk::Kind::EditBox || kind == tk::Kind::Button || kind == tk::Kind::CheckBox ||
+         kind == tk::Kind::Slider;
+}
+
+void FakeBackend::SetFocus(tk::ControlId id) {
+  focus_ = id;
+  if (shown_) tk::Deliver({.kind = tk::InputKind::FocusIn, .control = id});
+}
+
+void FakeBackend::ShowCentred(int, int) {
+  shown_ = true;
+  if (focus_ != tk::kWindowId) tk::Deliver({.kind = tk::InputKind::FocusIn, .control = focus_});
+}
+
+void FakeBackend::DestroyWindow() {
+  controls_.clear();
+  shown_ = false;
+  focus_ = tk::kWindowId;
+}
+
+void FakeBackend::store(Native& box, std::u32string text) {
+  if (box.kind == tk::Kind::EditBox) box.text32 = std::move(text);
+  box.text = ToUtf8(box.text32);
+}
+
+void FakeBackend::SetText(tk::ControlId id, const std::string& text) {
+  Native& box = control(id);
+  store(box, FromUtf8(text));
+  box.selectionFrom = box.selectionTo = 0;
+}
+
+void FakeBackend::AppendText(tk::ControlId id, const std::string& text) {
+  Native& box = control(id);
+  store(box, box.text32 + FromUtf8(text));
+  box.selectionFrom = box.selectionTo = static_cast<int>(box.text32.size());
+}
+
+void FakeBackend::Select(tk::ControlId id, int from, int to) {
+  Native& box = control(id);
+  box.selectionFrom = IndexAtUnit(box.text32, from);
+  box.selectionTo = IndexAtUnit(box.text32, to);
+}
+
+void FakeBackend::SetFill(tk::ControlId id, tk::Color fill, const std::string& description) {
+  control(id).fill = fill;
+  control(id).description = description;
+}
+
+void FakeBackend::StartTimer(tk::ControlId id, int period) {
+  control(id).period = period;
+  control(id).due = now_ + period;
+}
+
+void FakeBackend::press(tk::ControlId id, int keyCode, const std::u32string& typed, bool autoRepeat) {
+  const tk::Input input{.kind = tk::InputKind::KeyDown,
+                        .control = id,
+                        .phase = tk::Phase::BeforeControl,
+                        .keyCode = keyCode,
+                        .autoRepeat = autoRepeat};
+  if (tk::Deliver(input) == tk::Verdict::Cancel || id == tk::kWindowId) return;
+  Native& box = control(id);
+  if (box.kind != tk::Kind::EditBox) return;
+  std::u32string kept;
+  for (char32_t character : typed) {
+    if (tk::AcceptsTypedCharacter(box.inputMode, character)) kept += character;
+  }
+  // Typing replaces the selection, as in every edit box.
+  const auto from = static_cast<std::size_t>(std::min(box.selectionFrom, box.selectionTo));
+  const auto to = static_cast<std::size_t>(std::max(box.selectionFrom, box.selectionTo));
+  store(box, box.text32.substr(0, from) + kept + box.text32.substr(to));
+  box.selectionFrom = box.selectionTo = static_cast<int>(from + kept.size());
+}
+
+void FakeBackend::release(tk::ControlId id, int keyCode, bool autoRepeat) {
+  tk::Deliver({.kind = tk::InputKind::KeyUp,
+               .control = id,
+               .phase = tk::Phase::AfterControl,
+               .keyCode = keyCode,
+               .autoRepeat = autoRepeat});
+}
+
+void FakeBackend::doubleClick(tk::ControlId id, int x, int y) {
+  const tk::Input release{.kind = tk::InputKind::LeftButtonUp, .control = id, .x = x, .y = y};
+  tk::Input doubled = release;
+  doubled.kind = tk::InputKind::DoubleClick;
+  tk::Deliver(release);
+  tk::Deliver(doubled);
+  tk::Deliver(release);
+}
+
+void FakeBackend::paste(tk::ControlId id, const std::string& text) {
+  Native& box = control(id);
+  store(box, FromUtf8(text));
+  box.selectionFrom = box.selectionTo = static_cast<int>(box.text32.size());
+}
+
+std::string FakeBackend::selectedText(tk::ControlId id) {
+  const Native& box = control(id);
+  const auto from = static_cast<std::size_t>(std::min(box.selectionFrom, box.selectionTo));
+  const auto to = static_cast<std::size_t>(std::max(box.selectionFrom, box.selectionTo));
+  return ToUtf8(box.text32.substr(from, to - from));
+}
+
+int FakeBackend::timerRemaining(tk::ControlId id) {
+  const Native& timer = control(id);
+  return timer.due < 0 ? -1 : static_cast<int>(timer.due - now_);
+}
+
+// Ticks come one at a time, each when its period has run out; the clock
+// moves a millisecond at a time so that a handler that restarts a timer is
+// seen at once.
+void FakeBackend::advance(int milliseconds) {
+  for (int step = 0; step < milliseconds; ++step) {
+    ++now_;
+    for (std::size_t id = 0; id < controls_.size(); ++id) {
+      Native& timer = controls_[id];
+      if (timer.kind != tk::Kind::Timer || timer.due < 0 || timer.due > now_) continue;
+      timer.due = now_ + timer.period;
+      tk::Deliver({.kind = tk::InputKind::Tick, .control = static_cast<tk::ControlId>(id)});
+    }
+  }
+}
+
+}  // namespace conformance

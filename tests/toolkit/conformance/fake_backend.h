@@ -1,0 +1,81 @@
+#pragma once
+// A backend that keeps every control in memory and is driven by calls
+// instead of a user: the toolkit's contract checked with no display at all.
+// It behaves as a native toolkit would where the contract leans on one: a
+// key types its text into the focused box after the core let it through, a
+// shown window gives its recorded focus, timers tick on a virtual clock.
+
+#include <string>
+#include <vector>
+
+#include "toolkit/backend.h"
+
+namespace conformance {
+
+class FakeBackend : public tk::Backend {
+ public:
+  void Initialise(int&, char**) override {}
+
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override;
+  void CreateControl(tk::ControlId id, const tk::Control& row) override;
+  bool TakesFocus(tk::ControlId id) override;
+  void SetFocus(tk::ControlId id) override;
+  void ShowCentred(int outerWidth, int outerHeight) override;
+  void HideWindow() override { shown_ = false; }
+  void DestroyWindow() override;
+  void RunLoop() override {}
+  void QuitLoop() override {}
+
+  void SetCaption(const std::string& caption) override { caption_ = caption; }
+  int ClientHeight() override { return clientHeight_; }
+  void SetClientHeight(int height) override { clientHeight_ = height; }
+  void SetVisualStyle(int) override {}
+
+  std::string Text(tk::ControlId id) override { return control(id).text; }
+  void SetText(tk::ControlId id, const std::string& text) override;
+  void AppendText(tk::ControlId id, const std::string& text) override;
+  void Select(tk::ControlId id, int from, int to) override;
+
+  void SetFill(tk::ControlId id, tk::Color fill, const std::string& description) override;
+  bool Checked(tk::ControlId id) override { return control(id).checked; }
+  int SliderPosition(tk::ControlId id) override { return control(id).slider; }
+  void StartTimer(tk::ControlId id, int period) override;
+  void StopTimer(tk::ControlId id) override { control(id).due = -1; }
+
+  // The user's side.
+  bool shown() const { return shown_; }
+  void press(tk::ControlId id, int keyCode, const std::u32string& typed, bool autoRepeat);
+  void release(tk::ControlId id, int keyCode, bool autoRepeat);
+  void doubleClick(tk::ControlId id, int x, int y);
+  void paste(tk::ControlId id, const std::string& text);
+  std::string selectedText(tk::ControlId id);
+  int timerRemaining(tk::ControlId id);
+  void advance(int milliseconds);
+
+ private:
+  struct Native {
+    tk::Kind kind = tk::Kind::Label;
+    tk::InputMode inputMode = tk::InputMode::Normal;
+    std::u32string text32;  // what the box holds, one element per character
+    std::string text;       // the same in UTF-8
+    int selectionFrom = 0;  // in characters
+    int selectionTo = 0;
+    tk::Color fill = tk::kDefaultColor;
+    std::string description;
+    bool checked = false;
+    int slider = 0;
+    int period = 0;
+    long long due = -1;  // the virtual time of the next tick; -1 stopped
+  };
+  Native& control(tk::ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }
+  void store(Native& box, std::u32string text);
+
+  std::vector<Native> controls_;
+  std::string caption_;
+  int clientHeight_ = 0;
+  bool shown_ = false;
+  tk::ControlId focus_ = tk::kWindowId;
+  long long now_ = 0;
+};
+
+}  // namespace conformance

@@ -1,0 +1,76 @@
+// The contract cases on the in-memory backend: fast, and with no GUI
+// library linked at all.
+#include <gtest/gtest.h>
+
+
+#include "driver.h"
+#include "fake_backend.h"
+
+namespace tk {
+
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<conformance::FakeBackend>(); }
+
+}  // namespace tk
+
+namespace conformance {
+namespace {
+
+FakeBackend& Fake() { return *static_cast<FakeBackend*>(tk::RunningBackend()); }
+
+std::u32string Utf32(const std::string& utf8) {
+  std::u32string text;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int next = 1; next < length; ++next) {
+      character = character << 6 | (static_cast<unsigned char>(utf8[at + static_cast<std::size_t>(next)]) & 0x3F);
+    }
+    text += character;
+    at += static_cast<std::size_t>(length);
+  }
+  return text;
+}
+
+class FakeDriver : public Driver {
+ public:
+  bool WindowShown() override { return Fake().shown(); }
+  // Nothing is pending on this backend between calls: the condition either
+  // holds or moves the clock itself.
+  bool WaitFor(const std::function<bool()>& condition) override {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (condition()) return true;
+    }
+    return false;
+  }
+  void Wait(int milliseconds) override { Fake().advance(milliseconds); }
+  void Press(const ByteText& control, int keyCode, const std::string& typed, bool autoRepeat) override {
+    Fake().press(tk::ControlIdOf(control), keyCode, Utf32(typed), autoRepeat);
+  }
+  void Release(const ByteText& control, int keyCode, bool autoRepeat) override {
+    Fake().release(tk::ControlIdOf(control), keyCode, autoRepeat);
+  }
+  void DoubleClick(const ByteText& control, int x, int y) override {
+    Fake().doubleClick(tk::ControlIdOf(control), x, y);
+  }
+  void Paste(const ByteText& control, const std::string& utf8) override {
+    Fake().paste(tk::ControlIdOf(control), utf8);
+  }
+  std::string SelectedText(const ByteText& control) override { return Fake().selectedText(tk::ControlIdOf(control)); }
+  int TimerRemaining(const ByteText& timer) override { return Fake().timerRemaining(tk::ControlIdOf(timer)); }
+};
+
+}  // namespace
+
+Driver& TheDriver() {
+  static FakeDriver driver;
+  return driver;
+}
+
+}  // namespace conformance
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  tk::Initialise(argc, argv);
+  return RUN_ALL_TESTS();
+}
