@@ -10,6 +10,7 @@
 // Qt and of the browser both do. Controls are known by their row in the
 // layout.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,8 +85,13 @@ class Backend {
   virtual void ShowCentred(int outerWidth, int outerHeight) = 0;
   virtual void HideWindow() = 0;
   virtual void DestroyWindow() = 0;
-  virtual void RunLoop() = 0;  // until QuitLoop
+  // Runs the event loop until QuitLoop and returns true. Where the host runs
+  // the loop (a browser page), returns false at once instead; the core then
+  // finishes the program through Post once the window has closed.
+  virtual bool RunLoop() = 0;
   virtual void QuitLoop() = 0;
+  // Runs the task soon, once the input being handled is over.
+  virtual void Post(std::function<void()> task) = 0;
 
   virtual void SetCaption(const std::string& caption) = 0;
   virtual int ClientHeight() = 0;

@@ -54,6 +54,7 @@ struct WindowModel {
   ByteText caption;
   bool open = false;     // shown and not yet closed
   bool looping = false;  // RunEventLoop is waiting for the close
+  bool finishOnClose = false;  // the host runs the loop: the close ends the program
 };
 
 struct ToolkitState {
@@ -140,6 +141,8 @@ bool Dispatch(ControlId control, EventKind kind, const EventArgs& args = {}) {
   return accepted;
 }
 
+void FinishProgram();
+
 // Closes the window: nothing ticks once it is gone (the exit routines may
 // release what the tick handlers use), and the event loop ends.
 void CloseWindow() {
@@ -153,7 +156,12 @@ void CloseWindow() {
     }
   }
   backend.HideWindow();
-  if (window.looping) backend.QuitLoop();
+  if (!window.looping) return;
+  if (window.finishOnClose) {
+    backend.Post([] { FinishProgram(); });
+  } else {
+    backend.QuitLoop();
+  }
 }
 
 void DestroyWindow() {
@@ -166,6 +174,12 @@ void RunExitRoutines() {
   std::vector<std::function<void()>> routines;
   routines.swap(State().exitRoutines);
   for (auto& routine : routines) routine();
+}
+
+// After the window has closed: the exit routines once, then the window goes.
+void FinishProgram() {
+  RunExitRoutines();
+  DestroyWindow();
 }
 
 // The row as the backend sees it: every text in UTF-8.
@@ -240,8 +254,7 @@ ControlId ControlIdOf(const ByteText& name) { return IdOf(name, "ControlIdOf"); 
 
 void CloseForTest() {
   CloseWindow();
-  RunExitRoutines();
-  DestroyWindow();
+  FinishProgram();
 }
 
 bool AcceptsTypedCharacter(InputMode mode, char32_t character) {
@@ -384,11 +397,13 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
 int RunEventLoop() {
   if (State().window && State().window->open) {
     State().window->looping = true;
-    State().backend->RunLoop();
+    if (!State().backend->RunLoop()) {
+      State().window->finishOnClose = true;
+      return 0;
+    }
     if (State().window) State().window->looping = false;
   }
-  RunExitRoutines();
-  DestroyWindow();
+  FinishProgram();
   return 0;
 }
 

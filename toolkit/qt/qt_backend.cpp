@@ -83,16 +83,19 @@ void QtBackend::DestroyWindow() {
   delete window_.data();
 }
 
-void QtBackend::RunLoop() {
+bool QtBackend::RunLoop() {
   QEventLoop loop;
   runningLoop_ = &loop;
   loop.exec();
   runningLoop_ = nullptr;
+  return true;
 }
 
 void QtBackend::QuitLoop() {
   if (runningLoop_) runningLoop_->quit();
 }
+
+void QtBackend::Post(std::function<void()> task) { QTimer::singleShot(0, QApplication::instance(), std::move(task)); }
 
 void QtBackend::SetCaption(const std::string& caption) { window_->setCaption(caption); }
 

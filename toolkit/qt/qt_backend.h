@@ -26,8 +26,9 @@ class QtBackend : public Backend {
   void ShowCentred(int outerWidth, int outerHeight) override;
   void HideWindow() override;
   void DestroyWindow() override;
-  void RunLoop() override;
+  bool RunLoop() override;
   void QuitLoop() override;
+  void Post(std::function<void()> task) override;
 
   void SetCaption(const std::string& caption) override;
   int ClientHeight() override;

@@ -23,8 +23,9 @@ class FakeBackend : public tk::Backend {
   void ShowCentred(int outerWidth, int outerHeight) override;
   void HideWindow() override { shown_ = false; }
   void DestroyWindow() override;
-  void RunLoop() override {}
+  bool RunLoop() override { return true; }  // nothing to wait for: no user
   void QuitLoop() override {}
+  void Post(std::function<void()> task) override { task(); }
 
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   int ClientHeight() override { return clientHeight_; }
