@@ -14,13 +14,14 @@ inline constexpr int kDefaultFontHeight = 12;
 
 // Registers the stand-ins for the Song face and makes it, at the default
 // height, the application font, so that Chinese text has glyphs everywhere.
+// From 11 to 16 px, where the stand-in carries bitmaps of its own, its text
+// is drawn from those bitmaps, in solid strokes; larger text is smoothed.
 //
 // Every font is drawn unhinted. The Song stand-in carries no hinting of its
 // own, so hinting it means FreeType's auto-hinter, which first analyses the
 // face's CJK script at each size: that maps some 3 MB of the 20 MB face into
 // every program at start, a third of its memory beyond an empty window, for
-// a look hardly different. At 11 to 16 px the face's own bitmaps are drawn
-// either way.
+// a look hardly different. The bitmaps need no hinting.
 void InstallFonts();
 
 QFont ToQFont(const Font& font);
