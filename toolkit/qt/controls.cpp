@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "toolkit/fonts.h"
+#include "toolkit/qt/fonts.h"
 #include "toolkit/qt/colors.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/picture_box.h"

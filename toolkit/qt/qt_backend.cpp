@@ -9,7 +9,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
-#include "toolkit/fonts.h"
+#include "toolkit/qt/fonts.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/form_window.h"
 #include "toolkit/qt/qt_text.h"

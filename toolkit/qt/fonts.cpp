@@ -1,4 +1,4 @@
-#include "toolkit/fonts.h"
+#include "toolkit/qt/fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -7,15 +7,6 @@
 #include <system_error>
 
 #include "toolkit/qt/qt_text.h"
-
-// Fontconfig keeps a few allocations of its own until the process ends,
-// which leak checkers report. With the configuration read at Initialise, a
-// sanitized build reports them even from a run that never draws (a test
-// binary listing its tests while it is built), where no suppression file is
-// given yet: these are fontconfig's, so they are suppressed here.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 namespace tk::detail {
 namespace {
