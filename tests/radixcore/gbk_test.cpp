@@ -26,6 +26,10 @@ TEST(GbkBoundary, WhatCannotBeHeldBecomesAQuestionMark) {
       {"한", "?"},
       {"x\xC3", "x?"},          // a cut-off sequence at the end
       {"\xFF" "1", "?1"},       // a byte that starts nothing
+      {"\xED\xA0\x80", "?"},    // a surrogate, which UTF-8 does not form
+      {"\xC0\x80", "?"},        // an overlong form of NUL
+      {"\xF0\x80" "A", "??A"},  // a cut-off sequence before an ASCII letter
+      {"\xF8\x80\x80", "?"},    // a cut-off five-byte sequence at the end
   };
   for (const Row& row : toGbk) EXPECT_EQ(GbkFromUtf8(row.input), row.output) << row.input;
   // From GBK: a lone lead byte at the end, and a lead byte before a byte that
@@ -33,8 +37,18 @@ TEST(GbkBoundary, WhatCannotBeHeldBecomesAQuestionMark) {
   const Row fromGbk[] = {
       {"12\xB0", "12?"},
       {"\x81" "0", "?0"},
+      {"\xA1\x40", "?"},  // a well-formed pair that is no character
   };
   for (const Row& row : fromGbk) EXPECT_EQ(Utf8FromGbk(row.input), row.output) << row.input;
+}
+
+// The euro sign is the one character of a single byte above 0x7F, and the
+// tag characters (U+E0000 to U+E007F) are dropped without a "?".
+TEST(GbkBoundary, OddCharactersOfTheMapping) {
+  EXPECT_EQ(GbkFromUtf8("€"), "\x80");
+  EXPECT_EQ(Utf8FromGbk("\x80"), "€");
+  EXPECT_EQ(Utf8FromGbk("\x80" "A"), "€A");
+  EXPECT_EQ(GbkFromUtf8("a\U000E0041\U000E007Fb"), "ab");
 }
 
 }  // namespace

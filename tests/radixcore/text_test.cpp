@@ -4,11 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
+
+// The float with these bits. Emscripten's C++ library has no std::bit_cast.
+float FloatWithBits(std::uint32_t bits) {
+  float value;
+  static_assert(sizeof value == sizeof bits);
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 TEST(ByteCuts, CountAndCutBytes) {
   struct Row {
@@ -105,10 +114,10 @@ TEST(NumberTexts, SinglePrecisionRounding) {
       {0.0f, "0"},
       {-31250.0f, "-31250"},
       {static_cast<float>(1.0 / 98304), "1.01725e-005"},
-      {std::bit_cast<float>(0x00000001u), "0"},  // rounds away below six digits
-      {std::bit_cast<float>(0x80000001u), "0"},
-      {std::bit_cast<float>(0x80000002u), "0"},
-      {std::bit_cast<float>(0x80000003u), "0"},
+      {FloatWithBits(0x00000001u), "0"},  // rounds away below six digits
+      {FloatWithBits(0x80000001u), "0"},
+      {FloatWithBits(0x80000002u), "0"},
+      {FloatWithBits(0x80000003u), "0"},
       {-0.0f, "0"},
   };
   for (const Row& row : rows) EXPECT_EQ(FloatToText(row.value), row.text) << row.value;

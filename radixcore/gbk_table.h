@@ -1,0 +1,47 @@
+#pragma once
+// The GBK conversions of gbk.h done with tables instead of iconv, for the
+// WebAssembly build: Emscripten's iconv cannot encode GBK. The tables are
+// written at build time by gbk_table_generator from the build machine's glibc
+// iconv, and a native test holds the conversions here to the iconv ones over
+// every character, so that both give the same bytes, "?" rule included.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "radixcore/bytetext.h"
+
+namespace gbk_table {
+
+// The same results as GbkFromUtf8 and Utf8FromGbk of the desktop build.
+ByteText FromUtf8(std::string_view utf8);
+std::string ToUtf8(std::string_view gbk);
+
+// The tables, generated (gbk_table_generator.cpp). Bytes below 0x80 are
+// ASCII both ways.
+
+// A byte of 0x80 or above read alone: the code point it stands for, kLeadMark
+// when it begins a two-byte character, 0 when it is no character.
+constexpr std::uint16_t kLeadMark = 0xFFFF;
+extern const std::uint16_t kByteAlone[0x80];
+
+// Two-byte characters: lead 0x81 to 0xFE, trail 0x40 to 0xFE; the code
+// point, or 0 for a pair that is no character.
+constexpr unsigned kFirstLead = 0x81;
+constexpr unsigned kLeads = 0xFE - kFirstLead + 1;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kTrails = 0xFE - kFirstTrail + 1;
+extern const std::uint16_t kPairs[kLeads * kTrails];
+
+// Code points to GBK, in pages of 256: kPages[kPageOf[code >> 8] * 256 +
+// (code & 0xFF)] is a one-byte form below 0x100, lead << 8 | trail above,
+// kDropped for a code point that converts to nothing at all (iconv passes
+// over the tag characters without a trace), 0 when GBK has no such
+// character. The first page of kPages is all zeros, shared by every page
+// without a GBK character.
+constexpr char32_t kCodePoints = 0x110000;
+constexpr std::uint16_t kDropped = 0xFFFF;
+extern const std::uint16_t kPageOf[kCodePoints / 0x100];
+extern const std::uint16_t kPages[];
+
+}  // namespace gbk_table
