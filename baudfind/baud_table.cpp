@@ -3,6 +3,8 @@
 #include "radixcore/convert_radix.h"
 #include "radixcore/text.h"
 
+namespace baudfind {
+
 namespace {
 
 constexpr int kTabCode = 9;
@@ -60,3 +62,5 @@ ByteText ProgressCaption(int reload, int percentage) {
   static const ByteText kAfter = "%。"_gbk;
   return kBefore + IntToText(reload) + kMiddle + IntToText(percentage) + kAfter;
 }
+
+}  // namespace baudfind

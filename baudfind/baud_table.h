@@ -7,6 +7,8 @@
 
 #include "radixcore/bytetext.h"
 
+namespace baudfind {
+
 // Reload values run from kHighestReload down to 0.
 inline constexpr int kTimerRange = 256;
 inline constexpr int kHighestReload = kTimerRange - 1;
@@ -31,3 +33,5 @@ int ProgressPercentage(int reload);
 
 // The window caption while the line of reload is being listed.
 ByteText ProgressCaption(int reload, int percentage);
+
+}  // namespace baudfind

@@ -1,57 +1,30 @@
 #include "baudfind/layout.h"
 
-const ByteText& CrystalBoxName() {
-  static const ByteText name = "编辑框1"_gbk;
-  return name;
-}
+#include "baudfind/names.h"
 
-const ByteText& DoublingBoxName() {
-  static const ByteText name = "选择框1"_gbk;
-  return name;
-}
+namespace baudfind {
 
-const ByteText& ListButtonName() {
-  static const ByteText name = "按钮1"_gbk;
-  return name;
-}
-
-const ByteText& OutputBoxName() {
-  static const ByteText name = "找到的波特率"_gbk;
-  return name;
-}
-
-namespace {
-
-using tk::Placed;
-
-tk::Control CrystalBox() {
-  tk::Control box = Placed(tk::Kind::EditBox, CrystalBoxName(), 64, 8, 72, 24, "12000000");
-  box.backColor = tk::kWhite;
-  box.alignment = tk::Alignment::Centre;
-  return box;
-}
-
-tk::Control OutputBox() {
-  tk::Control box = Placed(tk::Kind::EditBox, OutputBoxName(), 0, 35, 472, 197, "");
-  box.backColor = tk::kWhite;
-  box.multiLine = true;
-  return box;
-}
-
-}  // namespace
-
+// Each row gives a control's kind, name, place and size, text, font ({} is
+// the default GUI font) and colours, then what its kind needs. A row leaves
+// out every setting that keeps the toolkit's default.
 tk::WindowLayout BaudFindLayout() {
-  tk::WindowLayout layout;
-  layout.caption = "寻找波特率"_gbk;
-  layout.outerWidth = 479;
-  layout.outerHeight = 258;
-  // The crystal box comes first so that it holds the focus when the window opens.
+  using enum tk::Kind;
+  const Names& names = ControlNames();
+  tk::WindowLayout layout{.caption = "寻找波特率"_gbk, .outerWidth = 479, .outerHeight = 258};
   layout.controls = {
-      CrystalBox(),
-      Placed(tk::Kind::Label, "标签1"_gbk, 8, 8, 64, 24, "晶振频率："_gbk),
-      Placed(tk::Kind::CheckBox, DoublingBoxName(), 208, 8, 80, 24, "波特率倍增"_gbk),
-      Placed(tk::Kind::Button, ListButtonName(), 352, 8, 104, 24, "开始列出波特率"_gbk),
-      OutputBox(),
+      {.kind = EditBox, .name = names.crystalBox, .x = 64, .y = 8, .width = 72, .height = 24, .text = "12000000",
+       .font = {}, .textColor = tk::kBlack, .backColor = tk::kWhite, .alignment = tk::Alignment::Centre},
+      {.kind = Label, .name = names.crystalLabel, .x = 8, .y = 8, .width = 64, .height = 24, .text = "晶振频率："_gbk,
+       .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = CheckBox, .name = names.doublingBox, .x = 208, .y = 8, .width = 80, .height = 24,
+       .text = "波特率倍增"_gbk, .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Button, .name = names.listButton, .x = 352, .y = 8, .width = 104, .height = 24,
+       .text = "开始列出波特率"_gbk, .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = EditBox, .name = names.outputBox, .x = 0, .y = 35, .width = 472, .height = 197, .text = "",
+       .font = {}, .textColor = tk::kBlack, .backColor = tk::kWhite, .multiLine = true,
+       .alignment = tk::Alignment::Left},
   };
   return layout;
 }
+
+}  // namespace baudfind

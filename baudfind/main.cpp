@@ -1,8 +1,4 @@
-#include "baudfind/baud_window.h"
+#include "baudfind/program.h"
 #include "toolkit/toolkit.h"
 
-int main(int argc, char** argv) {
-  tk::Initialise(argc, argv);
-  OpenBaudFindWindow();
-  return tk::RunEventLoop();
-}
+int main(int argc, char** argv) { return tk::Run(argc, argv, baudfind::ProgramDefinition()); }

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "baudfind/baud_table.h"
-#include "baudfind/baud_window.h"
-#include "baudfind/layout.h"
+#include "baudfind/names.h"
+#include "baudfind/program.h"
 #include "radixcore/text.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
+namespace baudfind {
 namespace {
 
 constexpr int kListedLines = kHighestReload + 1;
@@ -42,10 +43,11 @@ BENCHMARK(BM_TableLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The click on the open window, up to the last line in the box.
 void BM_ListingClick(benchmark::State& state) {
-  QWidget* button = tk::testing::Widget(ListButtonName());
+  const Names& names = ControlNames();
+  QWidget* button = tk::testing::Widget(names.listButton);
   // Taken once: reading the box through the toolkit would hand it the lines
   // early.
-  auto* box = static_cast<QPlainTextEdit*>(tk::testing::Widget(OutputBoxName()));
+  auto* box = static_cast<QPlainTextEdit*>(tk::testing::Widget(names.outputBox));
   for (auto _ : state) {
     QTest::mouseClick(button, Qt::LeftButton);
     while (box->document()->blockCount() <= kListedLines) QApplication::processEvents();
@@ -90,12 +92,12 @@ void BM_BareQtListing(benchmark::State& state) {
 BENCHMARK(BM_BareQtListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace baudfind
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
-  tk::Initialise(argc, argv);
-  OpenBaudFindWindow();
+  tk::Start(argc, argv, baudfind::ProgramDefinition());
   if (!QTest::qWaitForWindowExposed(tk::testing::Window())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,10 +1,9 @@
 // baudfind's start, exactly as its main runs it, up to the first paint.
-#include "baudfind/baud_window.h"
+#include "baudfind/program.h"
 #include "first_paint.h"
 #include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
-  tk::Initialise(argc, argv);
-  OpenBaudFindWindow();
+  tk::Start(argc, argv, baudfind::ProgramDefinition());
   return RunUntilFirstPaint();
 }

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "radixconv/converter_window.h"
 #include "radixconv/names.h"
+#include "radixconv/program.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
@@ -20,11 +20,12 @@ using Clock = std::chrono::steady_clock;
 
 // Two numbers with different bits, so that the lamps change every time.
 void BM_DecimalKeyRelease(benchmark::State& state) {
-  QWidget* field = tk::testing::Widget(radixconv::DecimalField());
+  const ByteText& decimalField = radixconv::ControlNames().decimalField;
+  QWidget* field = tk::testing::Widget(decimalField);
   const ByteText numbers[] = {"255", "170"};
   int turn = 0;
   for (auto _ : state) {
-    tk::SetText(radixconv::DecimalField(), numbers[turn++ % 2]);
+    tk::SetText(decimalField, numbers[turn++ % 2]);
     const Clock::time_point start = Clock::now();
     QTest::keyRelease(field, Qt::Key_5);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -38,8 +39,7 @@ BENCHMARK(BM_DecimalKeyRelease)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
-  tk::Initialise(argc, argv);
-  radixconv::OpenConverterWindow();
+  tk::Start(argc, argv, radixconv::ProgramDefinition());
   if (!QTest::qWaitForWindowExposed(tk::testing::Window())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,10 +1,9 @@
 // radixconv's start, exactly as its main runs it, up to the first paint.
 #include "first_paint.h"
-#include "radixconv/converter_window.h"
+#include "radixconv/program.h"
 #include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
-  tk::Initialise(argc, argv);
-  radixconv::OpenConverterWindow();
+  tk::Start(argc, argv, radixconv::ProgramDefinition());
   return RunUntilFirstPaint();
 }

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "seg7demo/display_window.h"
 #include "seg7demo/names.h"
+#include "seg7demo/program.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
@@ -34,12 +34,13 @@ double ProcessCpuSeconds() {
 // Two codes that light different segments, so that every release repaints
 // lamps rather than finding them as they were.
 void BM_SegmentCodeKeyRelease(benchmark::State& state) {
-  tk::SetText(seg7demo::SelectCodeBox(), "00");
-  QWidget* field = tk::testing::Widget(seg7demo::SegmentCodeBox());
+  const seg7demo::Names& names = seg7demo::ControlNames();
+  tk::SetText(names.selectCode, "00");
+  QWidget* field = tk::testing::Widget(names.segmentCode);
   const ByteText codes[] = {"28", "EE"};
   int turn = 0;
   for (auto _ : state) {
-    tk::SetText(seg7demo::SegmentCodeBox(), codes[turn++ % 2]);
+    tk::SetText(names.segmentCode, codes[turn++ % 2]);
     const Clock::time_point start = Clock::now();
     QTest::keyRelease(field, Qt::Key_8);
     state.SetIterationTime(Seconds(Clock::now() - start));
@@ -69,7 +70,7 @@ class TickCounter : public QObject {
 
 // A release of the left button on the slider's thumb at `position`, as the
 // user lets go of it there.
-void ReleaseSliderAt(int position) { tk::testing::ReleaseSliderAt(seg7demo::SpeedSlider(), position); }
+void ReleaseSliderAt(int position) { tk::testing::ReleaseSliderAt(seg7demo::ControlNames().speedSlider, position); }
 
 constexpr int kScanSeconds = 10;
 
@@ -103,16 +104,17 @@ void CountTicksFor(benchmark::State& state, QTimer& timer) {
 }
 
 void BM_DynamicScanAt10ms(benchmark::State& state) {
-  auto* timer = tk::testing::Window()->findChild<QTimer*>(tk::testing::ToQString(seg7demo::DynamicScanTimer()));
+  const seg7demo::Names& names = seg7demo::ControlNames();
+  auto* timer = tk::testing::Window()->findChild<QTimer*>(tk::testing::ToQString(names.dynamicScanTimer));
   if (timer == nullptr) {
     state.SkipWithError("the dynamic scan has no timer");
     return;
   }
-  QWidget* button = tk::testing::Widget(seg7demo::DynamicScanButton());
+  QWidget* button = tk::testing::Widget(names.dynamicScanButton);
   for (auto _ : state) {
     QTest::mouseClick(button, Qt::LeftButton);
     ReleaseSliderAt(100);
-    if (tk::GetTimerPeriod(seg7demo::DynamicScanTimer()) != kFastestPeriodMs) {
+    if (tk::GetTimerPeriod(names.dynamicScanTimer) != kFastestPeriodMs) {
       state.SkipWithError("the slider did not set the 10 ms period");
       break;
     }
@@ -141,8 +143,7 @@ BENCHMARK(BM_BareTimerAt10ms)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
-  tk::Initialise(argc, argv);
-  seg7demo::StartDisplayDemo();
+  tk::Start(argc, argv, seg7demo::ProgramDefinition());
   if (!QTest::qWaitForWindowExposed(tk::testing::Window())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,10 +1,9 @@
 // seg7demo's start, exactly as its main runs it, up to the first paint.
 #include "first_paint.h"
-#include "seg7demo/display_window.h"
+#include "seg7demo/program.h"
 #include "toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
-  tk::Initialise(argc, argv);
-  seg7demo::StartDisplayDemo();
+  tk::Start(argc, argv, seg7demo::ProgramDefinition());
   return RunUntilFirstPaint();
 }

@@ -1,14 +1,11 @@
 #include "radixconv/converter_window.h"
 
 #include <array>
-#include <vector>
 
 #include "radixconv/fields.h"
-#include "radixconv/layout.h"
 #include "radixconv/names.h"
 #include "radixcore/convert_radix.h"
 #include "radixcore/text.h"
-#include "toolkit/toolkit.h"
 
 namespace radixconv {
 
@@ -18,30 +15,15 @@ constexpr int kEnterKey = 13;
 
 // What a key release in one field recomputes, in the order it does it.
 struct FieldConversion {
-  ByteText source;
+  const ByteText& source;
   int sourceBase;
-  ByteText firstTarget;
+  const ByteText& firstTarget;
   int firstBase;
-  ByteText secondTarget;
+  const ByteText& secondTarget;
   int secondBase;
   bool padsBinary;       // never while the binary field is itself the source
   int selectAllLength;   // one byte's worth of digits: the next key starts a new number
 };
-
-const FieldConversion& DecimalConversion() {
-  static const FieldConversion conversion{DecimalField(), 10, BinaryField(), 2, HexField(), 16, true, 3};
-  return conversion;
-}
-
-const FieldConversion& HexConversion() {
-  static const FieldConversion conversion{HexField(), 16, BinaryField(), 2, DecimalField(), 10, true, 2};
-  return conversion;
-}
-
-const FieldConversion& BinaryConversion() {
-  static const FieldConversion conversion{BinaryField(), 2, DecimalField(), 10, HexField(), 16, false, 8};
-  return conversion;
-}
 
 void SelectAllText(const ByteText& field) {
   tk::SetSelectionStart(field, 0);
@@ -58,16 +40,19 @@ void WriteConversion(const ByteText& source, int from, const ByteText& target, i
 }
 
 void PadBinaryField() {
+  const ByteText& field = ControlNames().binaryField;
   for (int length = 1; length < kBitLampCount; ++length) {
-    const ByteText binary = tk::GetText(BinaryField());
-    if (TextLength(binary) == length) tk::SetText(BinaryField(), PaddingZeros(length) + binary);
+    const ByteText binary = tk::GetText(field);
+    if (TextLength(binary) == length) tk::SetText(field, PaddingZeros(length) + binary);
   }
 }
 
 void ShowBitLamps() {
-  const std::array<LampColor, kBitLampCount> colours = BitLampColours(tk::GetText(BinaryField()));
+  const Names& names = ControlNames();
+  const std::array<tk::LampColor, kBitLampCount> colours = BitLampColours(tk::GetText(names.binaryField));
   for (int position = 1; position <= kBitLampCount; ++position) {
-    tk::SetFillColor(BitLamp(LampForPosition(position)), colours[static_cast<std::size_t>(position - 1)]);
+    const auto lamp = static_cast<std::size_t>(LampForPosition(position) - 1);
+    tk::SetFillColor(names.bitLamps[lamp], colours[static_cast<std::size_t>(position - 1)]);
   }
 }
 
@@ -88,44 +73,37 @@ tk::Binding SelectAllOnEnter(const ByteText& field) {
 }
 
 tk::Binding ConvertOnKeyRelease(const FieldConversion& conversion) {
-  return tk::On(conversion.source, tk::EventKind::KeyReleased, [&conversion] { ConvertFrom(conversion); });
-}
-
-std::vector<tk::Binding> ConverterBindings() {
-  return {
-      tk::On(tk::kWindow, tk::EventKind::Created, [] { tk::SetVisualStyle(2); }),
-      tk::On(DecimalField(), tk::EventKind::GotFocus,
-             [] {
-               SelectAllText(DecimalField());
-               ShowPrompt(DecimalPrompt());
-             }),
-      tk::On(HexField(), tk::EventKind::GotFocus,
-             [] {
-               ShowPrompt(HexPrompt());
-               SelectAllText(HexField());
-             }),
-      tk::On(BinaryField(), tk::EventKind::GotFocus,
-             [] {
-               ShowPrompt(BinaryPrompt());
-               SelectAllText(BinaryField());
-             }),
-      SelectAllOnEnter(DecimalField()),
-      SelectAllOnEnter(HexField()),
-      SelectAllOnEnter(BinaryField()),
-      ConvertOnKeyRelease(DecimalConversion()),
-      ConvertOnKeyRelease(HexConversion()),
-      ConvertOnKeyRelease(BinaryConversion()),
-  };
+  return tk::On(conversion.source, tk::EventKind::KeyReleased, [conversion] { ConvertFrom(conversion); });
 }
 
 }  // namespace
 
-void OpenConverterWindow() { tk::LoadWindow(ConverterLayout(), ConverterBindings()); }
-
-int RunConverter(int& argc, char** argv) {
-  tk::Initialise(argc, argv);
-  OpenConverterWindow();
-  return tk::RunEventLoop();
+std::vector<tk::Binding> ConverterBindings() {
+  const Names& names = ControlNames();
+  return {
+      tk::On(tk::kWindow, tk::EventKind::Created, [] { tk::SetVisualStyle(2); }),
+      tk::On(names.decimalField, tk::EventKind::GotFocus,
+             [&names] {
+               SelectAllText(names.decimalField);
+               ShowPrompt(names.decimalPrompt);
+             }),
+      tk::On(names.hexField, tk::EventKind::GotFocus,
+             [&names] {
+               ShowPrompt(names.hexPrompt);
+               SelectAllText(names.hexField);
+             }),
+      tk::On(names.binaryField, tk::EventKind::GotFocus,
+             [&names] {
+               ShowPrompt(names.binaryPrompt);
+               SelectAllText(names.binaryField);
+             }),
+      SelectAllOnEnter(names.decimalField),
+      SelectAllOnEnter(names.hexField),
+      SelectAllOnEnter(names.binaryField),
+      ConvertOnKeyRelease({names.decimalField, 10, names.binaryField, 2, names.hexField, 16, true, 3}),
+      ConvertOnKeyRelease({names.hexField, 16, names.binaryField, 2, names.decimalField, 10, true, 2}),
+      ConvertOnKeyRelease({names.binaryField, 2, names.decimalField, 10, names.hexField, 16, false, 8}),
+  };
 }
 
 }  // namespace radixconv

@@ -11,9 +11,9 @@ const ByteText& PaddingZeros(int length) {
   return zeros[static_cast<std::size_t>(length)];
 }
 
-std::array<LampColor, kBitLampCount> BitLampColours(const ByteText& binary) {
+std::array<tk::LampColor, kBitLampCount> BitLampColours(const ByteText& binary) {
   const ByteText lowByte = TextRight(binary, kBitLampCount);
-  std::array<LampColor, kBitLampCount> colours{};
+  std::array<tk::LampColor, kBitLampCount> colours{};
   for (int position = 1; position <= kBitLampCount; ++position) {
     colours[static_cast<std::size_t>(position - 1)] =
         TextMid(lowByte, position, 1) == "0" ? kZeroBitColor : kOtherBitColor;

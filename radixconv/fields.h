@@ -4,16 +4,15 @@
 // eight bit lamps. Pure functions on texts; no window code.
 
 #include <array>
-#include <cstdint>
 
 #include "radixcore/bytetext.h"
+#include "toolkit/color.h"
 
 namespace radixconv {
 
-// A bit lamp's fill colour, in 0x00BBGGRR form.
-using LampColor = std::uint32_t;
-inline constexpr LampColor kZeroBitColor = 255;  // red
-inline constexpr LampColor kOtherBitColor = 0;   // black
+// A bit lamp's fill colour: red for a "0", black for anything else.
+inline constexpr tk::LampColor kZeroBitColor = tk::kRed;
+inline constexpr tk::LampColor kOtherBitColor = tk::kBlack;
 
 inline constexpr int kBitLampCount = 8;
 
@@ -24,7 +23,7 @@ const ByteText& PaddingZeros(int length);
 // The lamp colours for positions 1 to 8 of the rightmost eight bytes of
 // `binary`, read left to right; a position beyond the end of a shorter text
 // counts as not "0". Shorter texts are not aligned by bit weight.
-std::array<LampColor, kBitLampCount> BitLampColours(const ByteText& binary);
+std::array<tk::LampColor, kBitLampCount> BitLampColours(const ByteText& binary);
 
 // The lamp (外形框 number) that shows a position: position 1 is the top
 // bit's lamp 8, position 8 is lamp 1.

@@ -7,63 +7,46 @@
 
 namespace radixconv {
 
-namespace {
-
-constexpr tk::Color kLabelBlue = 0xFF0000u;  // 0x00BBGGRR
-
-tk::Control NumberField(const ByteText& name, int top, const ByteText& text, tk::InputMode mode) {
-  tk::Control field = tk::Placed(tk::Kind::EditBox, name, 48, top, 128, 33, text);
-  field.font = {"宋体"_gbk, 29, false};
-  field.textColor = tk::kBlack;
-  field.backColor = tk::kWhite;
-  field.alignment = tk::Alignment::Centre;
-  field.inputMode = mode;
-  return field;
-}
-
-tk::Control FieldLabel(const ByteText& name, int left, int top, int width, const ByteText& text) {
-  tk::Control label = tk::Placed(tk::Kind::Label, name, left, top, width, 24, text);
-  label.font = {"宋体"_gbk, 19, false};
-  return label;
-}
-
-tk::Control BitLampBox(int number) {
-  tk::Control lamp = tk::Placed(tk::Kind::ShapeBox, BitLamp(number), 184, 8 + 16 * (number - 1), 8, 8);
-  lamp.shape = tk::ShapeKind::Rectangle;
-  lamp.fill = tk::kDefaultColor;  // only the outline until the first conversion
-  return lamp;
-}
-
-tk::Control BitLampLabel(int number) {
-  const ByteText caption = ByteText("D").append(std::to_string(number - 1));
-  tk::Control label = tk::Placed(tk::Kind::Label, BitLabel(number), 197, 6 + 16 * (number - 1), 14, 12, caption);
-  label.font = {"宋体"_gbk, 12, true};
-  label.textColor = kLabelBlue;
-  return label;
-}
-
-tk::WindowLayout BuildLayout() {
-  tk::WindowLayout layout;
-  layout.caption = "进制转换"_gbk;
-  layout.outerWidth = 223;
-  layout.outerHeight = 163;
+// Each row gives a control's kind, name, place and size, text, font (face,
+// character height, bold) and colours, then what its kind needs. A row
+// leaves out every setting that keeps the toolkit's default.
+tk::WindowLayout ConverterLayout() {
+  using enum tk::Kind;
+  const Names& names = ControlNames();
+  tk::WindowLayout layout{.caption = "进制转换"_gbk, .outerWidth = 223, .outerHeight = 163};
   layout.controls = {
-      NumberField(DecimalField(), 8, "10", tk::InputMode::Integer),
-      NumberField(HexField(), 53, "16", tk::InputMode::Normal),
-      NumberField(BinaryField(), 96, "10101010", tk::InputMode::IntegerText),
-      FieldLabel("标签9"_gbk, 19, 14, 26, "十:"_gbk),
-      FieldLabel("标签10"_gbk, 0, 58, 48, "十六:"_gbk),
-      FieldLabel("标签11"_gbk, 19, 102, 26, "二:"_gbk),
+      {.kind = EditBox, .name = names.decimalField, .x = 48, .y = 8, .width = 128, .height = 33, .text = "10",
+       .font = {"宋体"_gbk, 29, false}, .textColor = tk::kBlack, .backColor = tk::kWhite,
+       .alignment = tk::Alignment::Centre, .inputMode = tk::InputMode::Integer},
+      {.kind = EditBox, .name = names.hexField, .x = 48, .y = 53, .width = 128, .height = 33, .text = "16",
+       .font = {"宋体"_gbk, 29, false}, .textColor = tk::kBlack, .backColor = tk::kWhite,
+       .alignment = tk::Alignment::Centre, .inputMode = tk::InputMode::Normal},
+      {.kind = EditBox, .name = names.binaryField, .x = 48, .y = 96, .width = 128, .height = 33, .text = "10101010",
+       .font = {"宋体"_gbk, 29, false}, .textColor = tk::kBlack, .backColor = tk::kWhite,
+       .alignment = tk::Alignment::Centre, .inputMode = tk::InputMode::IntegerText},
+      {.kind = Label, .name = names.decimalLabel, .x = 19, .y = 14, .width = 26, .height = 24, .text = "十:"_gbk,
+       .font = {"宋体"_gbk, 19, false}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.hexLabel, .x = 0, .y = 58, .width = 48, .height = 24, .text = "十六:"_gbk,
+       .font = {"宋体"_gbk, 19, false}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.binaryLabel, .x = 19, .y = 102, .width = 26, .height = 24, .text = "二:"_gbk,
+       .font = {"宋体"_gbk, 19, false}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
   };
-  for (int number = 1; number <= kBitLampCount; ++number) layout.controls.push_back(BitLampBox(number));
-  for (int number = 1; number <= kBitLampCount; ++number) layout.controls.push_back(BitLampLabel(number));
-  return layout;
-}
-
-}  // namespace
-
-const tk::WindowLayout& ConverterLayout() {
-  static const tk::WindowLayout layout = BuildLayout();
+  // Lamp k and label k (k = 1 for D0 … 8 for D7) sit one 16 px step below
+  // lamp and label k − 1. A lamp shows only its outline until the first
+  // conversion.
+  for (int k = 1; k <= kBitLampCount; ++k) {
+    const auto index = static_cast<std::size_t>(k - 1);
+    layout.controls.push_back(
+        {.kind = ShapeBox, .name = names.bitLamps[index], .x = 184, .y = 8 + 16 * (k - 1), .width = 8, .height = 8,
+         .shape = tk::ShapeKind::Rectangle, .fill = tk::kDefaultColor});
+  }
+  for (int k = 1; k <= kBitLampCount; ++k) {
+    const auto index = static_cast<std::size_t>(k - 1);
+    layout.controls.push_back(
+        {.kind = Label, .name = names.bitLabels[index], .x = 197, .y = 6 + 16 * (k - 1), .width = 14, .height = 12,
+         .text = "D" + std::to_string(k - 1), .font = {"宋体"_gbk, 12, true}, .textColor = tk::kBlue,
+         .backColor = tk::kDefaultColor});
+  }
   return layout;
 }
 

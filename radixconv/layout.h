@@ -7,6 +7,6 @@
 namespace radixconv {
 
 // The window layout; 输入10 comes first so that it takes the focus.
-const tk::WindowLayout& ConverterLayout();
+tk::WindowLayout ConverterLayout();
 
 }  // namespace radixconv

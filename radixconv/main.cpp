@@ -1,3 +1,4 @@
-#include "radixconv/converter_window.h"
+#include "radixconv/program.h"
+#include "toolkit/toolkit.h"
 
-int main(int argc, char** argv) { return radixconv::RunConverter(argc, argv); }
+int main(int argc, char** argv) { return tk::Run(argc, argv, radixconv::ProgramDefinition()); }

@@ -1,7 +1,11 @@
 #include "seg7demo/decoding.h"
 
+#include <cstdint>
+
 #include "radixcore/convert_radix.h"
 #include "radixcore/text.h"
+
+namespace seg7demo {
 
 namespace {
 
@@ -60,7 +64,7 @@ DisplayColours DecodeDisplay(const ByteText& p0Text, const ByteText& p2Text) {
   return colours;
 }
 
-ByteText EncodeFirstDigit(const std::array<LampColor, kSegmentsPerDigit>& colours) {
+ByteText EncodeFirstDigit(const std::array<tk::LampColor, kSegmentsPerDigit>& colours) {
   std::uint8_t sum = 0;
   for (std::size_t segment = 0; segment < colours.size(); ++segment) {
     if (colours[segment] == kLampLit) sum = static_cast<std::uint8_t>(sum + kSegmentWeight[segment]);
@@ -69,9 +73,11 @@ ByteText EncodeFirstDigit(const std::array<LampColor, kSegmentsPerDigit>& colour
   return ConvertRadix(decimal, 10, 16);
 }
 
-LampColor ToggleLampColor(LampColor colour) { return colour == kLampUnlit ? kLampLit : kLampUnlit; }
+tk::LampColor ToggleLampColor(tk::LampColor colour) { return colour == kLampUnlit ? kLampLit : kLampUnlit; }
 
 const std::array<ByteText, 10>& DigitFont() {
   static const std::array<ByteText, 10> font = {"28", "EE", "32", "A2", "E4", "A1", "21", "EA", "20", "A0"};
   return font;
 }
+
+}  // namespace seg7demo

@@ -1,6 +1,7 @@
 #pragma once
-// The display demo window: the handlers that tie the port fields and the
-// lamps to the display model, the height toggle, and the program's start.
+// The display demo window's own handlers: those that tie the port fields and
+// the lamps to the display model, the window's creation and the height
+// toggle, and the program's working copy of the digit codes.
 
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace seg7demo {
 // text before the window exists, the ten codes while it is open, empty
 // again once the program has ended.
 extern std::vector<ByteText> DigitCodes;
+
+// The exit routine: DigitCodes gives up its texts and its storage.
+void ReleaseDigitCodes();
 
 // Recomputes all 32 lamps from the texts of 段码 and 位码.
 void RefreshDisplay();
@@ -28,9 +32,8 @@ void ToggleWindowHeight();
 inline constexpr int kTallWindowHeight = 350;
 inline constexpr int kShortWindowHeight = 147;
 
-// Initialises the program's own state, registers its exit routine and opens
-// the window, leaving the toolkit ready for its event loop. Tests call this
-// after tk::Initialise just as main does.
-void StartDisplayDemo();
+// The window's creation, both double clicks, the key releases in the port
+// fields and the clicks on LED1's lamps. The scans bind their own events.
+std::vector<tk::Binding> DisplayBindings();
 
 }  // namespace seg7demo

@@ -1,7 +1,9 @@
 #include "seg7demo/layout.h"
 
+#include <algorithm>
 #include <memory>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "seg7demo/decoding.h"
 #include "seg7demo/names.h"
@@ -9,128 +11,71 @@
 
 namespace seg7demo {
 
+// Each row gives a control's kind, name, place and size, text, font (face,
+// character height, bold) and colours, then what its kind needs. A row
+// leaves out every setting that keeps the toolkit's default.
 namespace {
 
-constexpr tk::Color kLabelBlue = 0x00FF0000u;  // 0x00BBGGRR
-
-struct LampPlace {
-  int x, y, width, height;
-  tk::ShapeKind shape;
-};
-
-// Where each segment of LED1 sits, in lamp order A, B, C, D, E, F, G, DP;
-// the other digits are the same shifted right by 48 px per digit.
-constexpr LampPlace kFirstDigitLamps[kSegmentsPerDigit] = {
-    {269, 11, 30, 8, tk::ShapeKind::Ellipse},  // A: top bar
-    {295, 16, 8, 30, tk::ShapeKind::Ellipse},  // B: upper right
-    {295, 48, 8, 30, tk::ShapeKind::Ellipse},  // C: lower right
-    {269, 75, 30, 8, tk::ShapeKind::Ellipse},  // D: bottom bar
-    {264, 48, 8, 30, tk::ShapeKind::Ellipse},  // E: lower left
-    {264, 16, 8, 30, tk::ShapeKind::Ellipse},  // F: upper left
-    {269, 43, 30, 8, tk::ShapeKind::Ellipse},  // G: middle bar
-    {304, 72, 8, 8, tk::ShapeKind::Circle},    // DP: decimal point
-};
-constexpr int kDigitSpacing = 48;
-
-
-tk::Font BigSongFont() { return {"宋体"_gbk, 29, true}; }
-
-tk::Control PortLabel(const ByteText& name, int y, const ByteText& text) {
-  tk::Control label = tk::Placed(tk::Kind::Label, name, 8, y, 48, 24);
-  label.text = text;
-  label.font = BigSongFont();
-  return label;
-}
-
-tk::Control PortCodeBox(const ByteText& name, int y) {
-  tk::Control box = tk::Placed(tk::Kind::EditBox, name, 56, y, 64, 32);
-  box.text = "FF";
-  box.font = BigSongFont();
-  box.backColor = tk::kWhite;
-  box.alignment = tk::Alignment::Centre;
-  return box;
-}
-
-tk::Control ScanButton(const ByteText& name, int y, const ByteText& caption) {
-  tk::Control button = tk::Placed(tk::Kind::Button, name, 128, y, 96, 32);
-  button.text = caption;
-  return button;
-}
-
-tk::Control SpeedSliderControl() {
-  tk::Control slider = tk::Placed(tk::Kind::Slider, SpeedSlider(), 0, 88, 232, 32);
-  slider.minimum = 1;
-  slider.maximum = 100;
-  slider.position = 50;
-  slider.tickInterval = 10;
-  slider.pageStep = 5;
-  slider.lineStep = 1;
-  return slider;
-}
-
-tk::Control ScanTimer(const ByteText& name, int x) {
-  tk::Control timer = tk::Placed(tk::Kind::Timer, name, x, 8, 26, 26);
-  timer.period = 0;
-  return timer;
-}
-
-tk::Control DigitLabel(const ByteText& name, int digit) {
-  tk::Control label = tk::Placed(tk::Kind::Label, name, 269 + kDigitSpacing * (digit - 1), 85, 36, 16);
-  label.text = "LED" + std::to_string(digit);
-  label.font = {"宋体"_gbk, 16, true};
-  label.textColor = kLabelBlue;
-  return label;
-}
-
-tk::Control SchematicPicture() {
-  tk::Control box = tk::Placed(tk::Kind::PictureBox, SchematicBox(), 0, 128, 495, 195);
-  box.picture = std::make_shared<const tk::Picture>(Schematic());
-  return box;
-}
-
-tk::Control SegmentLamp(int digit, int segment) {
-  const LampPlace& place = kFirstDigitLamps[segment];
-  const ByteText& name = LampNames()[static_cast<std::size_t>((digit - 1) * kSegmentsPerDigit + segment)];
-  tk::Control lamp = tk::Placed(tk::Kind::ShapeBox, name, place.x + kDigitSpacing * (digit - 1), place.y,
-                           place.width, place.height);
-  lamp.shape = place.shape;
-  lamp.fill = kLampUnlit;
-  return lamp;
-}
-
-tk::WindowLayout BuildLayout() {
-  tk::WindowLayout layout;
-  layout.caption = "Velbrisk-数码管显示驱动演示"_gbk;
-  layout.outerWidth = 500;
-  layout.outerHeight = 350;
-  layout.controls = {
-      PortCodeBox(SegmentCodeBox(), 8),
-      PortLabel("标签1"_gbk, 13, "P0="),
-      PortLabel("标签2"_gbk, 53, "P2="),
-      PortCodeBox(SelectCodeBox(), 48),
-      ScanButton(SingleScanButton(), 8, "单字扫描"_gbk),
-      ScanButton(DynamicScanButton(), 48, "动态扫描"_gbk),
-      SpeedSliderControl(),
-      ScanTimer(SingleScanTimer(), 312),
-      ScanTimer(DynamicScanTimer(), 344),
-      DigitLabel("标签3"_gbk, 1),
-      DigitLabel("标签4"_gbk, 2),
-      DigitLabel("标签5"_gbk, 3),
-      DigitLabel("标签6"_gbk, 4),
-      SchematicPicture(),
+// The eight lamps of digit n (LED1 at the left) in lamp order A … DP; each
+// digit sits X = 48 × (n − 1) px to the right of LED1.
+void AddDigitLamps(std::vector<tk::Control>& controls, int n) {
+  using enum tk::Kind;
+  using enum tk::ShapeKind;
+  const int X = 48 * (n - 1);
+  // The lamp of segment `segment` of digit n, as the names table holds it.
+  const auto lamp = [n](std::string_view segment) -> const ByteText& {
+    const auto s = std::find(kSegmentNames.begin(), kSegmentNames.end(), segment) - kSegmentNames.begin();
+    return ControlNames().lamps[static_cast<std::size_t>((n - 1) * kSegmentsPerDigit + s)];
   };
-  for (int digit = 1; digit <= kDigitCount; ++digit) {
-    for (int segment = 0; segment < kSegmentsPerDigit; ++segment) {
-      layout.controls.push_back(SegmentLamp(digit, segment));
-    }
-  }
-  return layout;
+  controls.insert(controls.end(), {
+      {.kind = ShapeBox, .name = lamp("A"), .x = 269 + X, .y = 11, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("B"), .x = 295 + X, .y = 16, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("C"), .x = 295 + X, .y = 48, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("D"), .x = 269 + X, .y = 75, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("E"), .x = 264 + X, .y = 48, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("F"), .x = 264 + X, .y = 16, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("G"), .x = 269 + X, .y = 43, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
+      {.kind = ShapeBox, .name = lamp("DP"), .x = 304 + X, .y = 72, .width = 8, .height = 8, .shape = Circle, .fill = kLampUnlit},
+  });
 }
 
 }  // namespace
 
-const tk::WindowLayout& DisplayWindowLayout() {
-  static const tk::WindowLayout layout = BuildLayout();
+tk::WindowLayout DisplayWindowLayout() {
+  using enum tk::Kind;
+  const Names& names = ControlNames();
+  tk::WindowLayout layout{.caption = "Velbrisk-数码管显示驱动演示"_gbk, .outerWidth = 500, .outerHeight = 350};
+  layout.controls = {
+      {.kind = EditBox, .name = names.segmentCode, .x = 56, .y = 8, .width = 64, .height = 32, .text = "FF",
+       .font = {"宋体"_gbk, 29, true}, .textColor = tk::kBlack, .backColor = tk::kWhite,
+       .alignment = tk::Alignment::Centre},
+      {.kind = Label, .name = names.p0Label, .x = 8, .y = 13, .width = 48, .height = 24, .text = "P0=",
+       .font = {"宋体"_gbk, 29, true}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.p2Label, .x = 8, .y = 53, .width = 48, .height = 24, .text = "P2=",
+       .font = {"宋体"_gbk, 29, true}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = EditBox, .name = names.selectCode, .x = 56, .y = 48, .width = 64, .height = 32, .text = "FF",
+       .font = {"宋体"_gbk, 29, true}, .textColor = tk::kBlack, .backColor = tk::kWhite,
+       .alignment = tk::Alignment::Centre},
+      {.kind = Button, .name = names.singleScanButton, .x = 128, .y = 8, .width = 96, .height = 32,
+       .text = "单字扫描"_gbk, .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Button, .name = names.dynamicScanButton, .x = 128, .y = 48, .width = 96, .height = 32,
+       .text = "动态扫描"_gbk, .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
+      {.kind = Slider, .name = names.speedSlider, .x = 0, .y = 88, .width = 232, .height = 32,
+       .minimum = 1, .maximum = 100, .position = 50, .tickInterval = 10, .pageStep = 5, .lineStep = 1},
+      {.kind = Timer, .name = names.singleScanTimer, .x = 312, .y = 8, .width = 26, .height = 26, .period = 0},
+      {.kind = Timer, .name = names.dynamicScanTimer, .x = 344, .y = 8, .width = 26, .height = 26, .period = 0},
+      {.kind = Label, .name = names.digitLabels[0], .x = 269, .y = 85, .width = 36, .height = 16, .text = "LED1",
+       .font = {"宋体"_gbk, 16, true}, .textColor = tk::kBlue, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.digitLabels[1], .x = 317, .y = 85, .width = 36, .height = 16, .text = "LED2",
+       .font = {"宋体"_gbk, 16, true}, .textColor = tk::kBlue, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.digitLabels[2], .x = 365, .y = 85, .width = 36, .height = 16, .text = "LED3",
+       .font = {"宋体"_gbk, 16, true}, .textColor = tk::kBlue, .backColor = tk::kDefaultColor},
+      {.kind = Label, .name = names.digitLabels[3], .x = 413, .y = 85, .width = 36, .height = 16, .text = "LED4",
+       .font = {"宋体"_gbk, 16, true}, .textColor = tk::kBlue, .backColor = tk::kDefaultColor},
+      {.kind = PictureBox, .name = names.schematic, .x = 0, .y = 128, .width = 495, .height = 195,
+       .picture = std::make_shared<const tk::Picture>(Schematic())},
+  };
+  for (int n = 1; n <= kDigitCount; ++n) AddDigitLamps(layout.controls, n);
   return layout;
 }
 

@@ -7,6 +7,6 @@
 namespace seg7demo {
 
 // 段码 comes first so that it receives the focus when the window opens.
-const tk::WindowLayout& DisplayWindowLayout();
+tk::WindowLayout DisplayWindowLayout();
 
 }  // namespace seg7demo

@@ -1,8 +1,4 @@
-#include "seg7demo/display_window.h"
+#include "seg7demo/program.h"
 #include "toolkit/toolkit.h"
 
-int main(int argc, char** argv) {
-  tk::Initialise(argc, argv);
-  seg7demo::StartDisplayDemo();
-  return tk::RunEventLoop();
-}
+int main(int argc, char** argv) { return tk::Run(argc, argv, seg7demo::ProgramDefinition()); }

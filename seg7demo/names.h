@@ -1,20 +1,31 @@
 #pragma once
-// The names the display window gives the controls its handlers reach. They
-// are GBK texts made at run time, so each is built once, on first use, and
-// the timer handlers that run every few milliseconds pay nothing for them.
-// The lamps have ASCII names (A1 … DP4) and come from LampNames().
+// The names the display window gives its controls. They are GBK texts made
+// at run time, so the whole table is converted once, on first use; the
+// layout, the handlers and the timer ticks that run every few milliseconds
+// all read them from here.
+
+#include <array>
 
 #include "radixcore/bytetext.h"
+#include "seg7demo/decoding.h"
 
 namespace seg7demo {
 
-const ByteText& SegmentCodeBox();     // 段码: port P0
-const ByteText& SelectCodeBox();      // 位码: port P2
-const ByteText& SingleScanButton();   // 按钮3
-const ByteText& DynamicScanButton();  // 按钮1
-const ByteText& SpeedSlider();        // 滑块条1
-const ByteText& SingleScanTimer();    // 单字扫描时钟
-const ByteText& DynamicScanTimer();   // 动态扫描时钟
-const ByteText& SchematicBox();       // 图片框1
+struct Names {
+  ByteText p0Label;            // 标签1: "P0="
+  ByteText segmentCode;        // 段码: port P0
+  ByteText p2Label;            // 标签2: "P2="
+  ByteText selectCode;         // 位码: port P2
+  ByteText singleScanButton;   // 按钮3
+  ByteText dynamicScanButton;  // 按钮1
+  ByteText speedSlider;        // 滑块条1
+  ByteText singleScanTimer;    // 单字扫描时钟
+  ByteText dynamicScanTimer;   // 动态扫描时钟
+  std::array<ByteText, kDigitCount> digitLabels;  // 标签3 … 标签6: "LED1" … "LED4"
+  ByteText schematic;          // 图片框1
+  std::array<ByteText, kLampCount> lamps;         // A1 … DP4, in the order of LampNames()
+};
+
+const Names& ControlNames();
 
 }  // namespace seg7demo

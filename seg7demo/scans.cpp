@@ -16,42 +16,46 @@ const ByteText& DigitCode(int entry) { return DigitCodes[static_cast<std::size_t
 bool IsRunning(const ByteText& timer) { return tk::GetTimerPeriod(timer) != 0; }
 
 void ToggleSingleScan() {
+  const Names& names = ControlNames();
   SingleScanIndex = 1;
-  if (IsRunning(SingleScanTimer())) {
-    tk::SetTimerPeriod(SingleScanTimer(), 0);
-    tk::SetText(SelectCodeBox(), "FF");
+  if (IsRunning(names.singleScanTimer)) {
+    tk::SetTimerPeriod(names.singleScanTimer, 0);
+    tk::SetText(names.selectCode, "FF");
     RefreshDisplay();
   } else {
     // LED1 is powered at once but shows nothing new until the first tick.
-    tk::SetTimerPeriod(SingleScanTimer(), kScanStartPeriod);
-    tk::SetText(SelectCodeBox(), "BF");
+    tk::SetTimerPeriod(names.singleScanTimer, kScanStartPeriod);
+    tk::SetText(names.selectCode, "BF");
   }
 }
 
 void SingleScanTick() {
+  const Names& names = ControlNames();
   // Only a tick before the first start could find the index out of range.
   if (SingleScanIndex < 1 || SingleScanIndex > kSingleScanLength) SingleScanIndex = 1;
-  tk::SetText(SegmentCodeBox(), DigitCode(SingleScanIndex));
+  tk::SetText(names.segmentCode, DigitCode(SingleScanIndex));
   SingleScanIndex = NextSingleScanIndex(SingleScanIndex);
   RefreshDisplay();
 }
 
 void ToggleDynamicScan() {
+  const Names& names = ControlNames();
   DynamicScanState = 1;
-  if (!IsRunning(DynamicScanTimer())) {
+  if (!IsRunning(names.dynamicScanTimer)) {
     // Always starts slow, whatever the slider shows, so each step can be read.
-    tk::SetTimerPeriod(DynamicScanTimer(), kScanStartPeriod);
+    tk::SetTimerPeriod(names.dynamicScanTimer, kScanStartPeriod);
   } else {
-    tk::SetTimerPeriod(DynamicScanTimer(), 0);
-    tk::SetText(SelectCodeBox(), "FF");
+    tk::SetTimerPeriod(names.dynamicScanTimer, 0);
+    tk::SetText(names.selectCode, "FF");
     RefreshDisplay();
   }
 }
 
 void DynamicScanTick() {
+  const Names& names = ControlNames();
   const DynamicScanStep step = DynamicScanStepFor(DynamicScanState);
-  tk::SetText(SegmentCodeBox(), DigitCode(step.codeEntry));
-  tk::SetText(SelectCodeBox(), step.selectCode);
+  tk::SetText(names.segmentCode, DigitCode(step.codeEntry));
+  tk::SetText(names.selectCode, step.selectCode);
   DynamicScanState = step.nextState;
   RefreshDisplay();
 }
@@ -59,8 +63,9 @@ void DynamicScanTick() {
 // The slider sets the speed of a running dynamic scan only; while it is
 // stopped the position is not remembered.
 void ApplySliderToDynamicScan() {
-  if (!IsRunning(DynamicScanTimer())) return;
-  tk::SetTimerPeriod(DynamicScanTimer(), DynamicScanPeriod(tk::GetSliderPosition(SpeedSlider())));
+  const Names& names = ControlNames();
+  if (!IsRunning(names.dynamicScanTimer)) return;
+  tk::SetTimerPeriod(names.dynamicScanTimer, DynamicScanPeriod(tk::GetSliderPosition(names.speedSlider)));
 }
 
 }  // namespace
@@ -71,12 +76,13 @@ void ResetScanCounters() {
 }
 
 std::vector<tk::Binding> ScanBindings() {
+  const Names& names = ControlNames();
   return {
-      tk::On(SingleScanButton(), tk::EventKind::Clicked, ToggleSingleScan),
-      tk::On(SingleScanTimer(), tk::EventKind::Tick, SingleScanTick),
-      tk::On(DynamicScanButton(), tk::EventKind::Clicked, ToggleDynamicScan),
-      tk::On(DynamicScanTimer(), tk::EventKind::Tick, DynamicScanTick),
-      tk::On(SpeedSlider(), tk::EventKind::LeftButtonReleased, ApplySliderToDynamicScan),
+      tk::On(names.singleScanButton, tk::EventKind::Clicked, ToggleSingleScan),
+      tk::On(names.singleScanTimer, tk::EventKind::Tick, SingleScanTick),
+      tk::On(names.dynamicScanButton, tk::EventKind::Clicked, ToggleDynamicScan),
+      tk::On(names.dynamicScanTimer, tk::EventKind::Tick, DynamicScanTick),
+      tk::On(names.speedSlider, tk::EventKind::LeftButtonReleased, ApplySliderToDynamicScan),
   };
 }
 

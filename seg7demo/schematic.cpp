@@ -16,7 +16,6 @@ const tk::Color kPaper = tk::Rgb(0xFF, 0xFC, 0xF8);
 const tk::Color kGrid = tk::Rgb(0xF0, 0xF0, 0xEB);
 const tk::Color kFlagFill = tk::Rgb(0xFF, 0xFF, 0x80);
 const tk::Color kDarkRed = tk::Rgb(0x80, 0x00, 0x00);
-const tk::Color kBlue = tk::Rgb(0x00, 0x00, 0xFF);
 const tk::Color kNavy = tk::Rgb(0x00, 0x00, 0x80);
 const tk::Color kBodyFill = tk::Rgb(0xFF, 0xFF, 0xB0);
 const tk::Color kSegmentFill = tk::Rgb(0xCA, 0xC6, 0xB0);
@@ -109,7 +108,7 @@ void SegmentLine(Steps& steps, int row, const ByteText& port, const ByteText& pi
   const int y = RowY(row);
   PortFlagRight(steps, y, port);
   Line(steps, {46, y}, {60, y});
-  Rectangle(steps, {60, y - 5}, {85, y + 6}, kBlue);
+  Rectangle(steps, {60, y - 5}, {85, y + 6}, tk::kBlue);
   Line(steps, {85, y}, {kBodyLeft, y});
   // Right-aligned just short of the body, so one- and two-digit pins line up.
   Text(steps, {kBodyLeft - 3 - 6 * static_cast<int>(pin.size()), y - 12}, pin, tk::kBlack, 10);
@@ -188,16 +187,16 @@ void EmitterArrow(Steps& steps, Point outer, Point base) {
   auto at = [](double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
   steps.push_back(Shape(DrawStep::Type::Polygon,
                         {at(tipX, tipY), at(backX - 4 * uy, backY + 4 * ux), at(backX + 4 * uy, backY - 4 * ux)},
-                        kBlue, kBlue));
+                        tk::kBlue, tk::kBlue));
 }
 
 void Transistor(Steps& steps) {
   const int wireY = RowY(0);
   const Point collectorFoot{kBaseBarLeft + 8, kBaseBarY};
   const Point emitterFoot{kBaseBarRight - 8, kBaseBarY};
-  Line(steps, {kBaseBarLeft, kBaseBarY}, {kBaseBarRight, kBaseBarY}, kBlue, 3);
-  Line(steps, collectorFoot, {kCollectorTopX, wireY}, kBlue);
-  Line(steps, emitterFoot, {kEmitterTopX, wireY}, kBlue);
+  Line(steps, {kBaseBarLeft, kBaseBarY}, {kBaseBarRight, kBaseBarY}, tk::kBlue, 3);
+  Line(steps, collectorFoot, {kCollectorTopX, wireY}, tk::kBlue);
+  Line(steps, emitterFoot, {kEmitterTopX, wireY}, tk::kBlue);
   EmitterArrow(steps, {kEmitterTopX, wireY}, emitterFoot);
   Text(steps, {kBaseBarLeft - 14, kBaseBarY - 12}, "Q", kNavy, 12);
   Text(steps, {kBaseBarLeft + 4, 19}, "9012", kNavy, 12);
@@ -210,7 +209,7 @@ void Transistor(Steps& steps) {
   // Base through its resistor down to the P2.6 line.
   constexpr int resistorTop = 102, resistorBottom = 127;
   Line(steps, {kBaseX, kBaseBarY}, {kBaseX, resistorTop});
-  Rectangle(steps, {kBaseX - 6, resistorTop}, {kBaseX + 6, resistorBottom}, kBlue);
+  Rectangle(steps, {kBaseX - 6, resistorTop}, {kBaseX + 6, resistorBottom}, tk::kBlue);
   Text(steps, {kBaseX - 19, resistorTop + 6}, "R", kNavy, 12);
   Line(steps, {kBaseX, resistorBottom}, {kBaseX, kBottomFlagTop});
   PortFlagUp(steps, kBaseX, "P2.6");

@@ -7,6 +7,7 @@
 #include "radixcore/gbk.h"
 #include "radixcore/text.h"
 
+namespace baudfind {
 namespace {
 
 // The line the window writes for a crystal text, doubling setting and reload.
@@ -106,3 +107,4 @@ TEST(ProgressCaption, NamesTheReloadAndThePercentage) {
 }
 
 }  // namespace
+}  // namespace baudfind

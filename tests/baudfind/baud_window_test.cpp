@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "baudfind/baud_window.h"
-#include "baudfind/layout.h"
+#include "baudfind/names.h"
+#include "baudfind/program.h"
 #include "radixcore/bytetext.h"
 #include "radixcore/text.h"
+#include "tests/start_in_test.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
+namespace baudfind {
 namespace {
 
 // Splits a listing into its lines, each without its CR LF; a line that does
@@ -38,10 +40,12 @@ std::vector<ByteText> LinesOf(const ByteText& text) {
 class BaudWindow : public testing::Test {
  protected:
   void SetUp() override {
-    OpenBaudFindWindow();
+    StartInTest(ProgramDefinition());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tk::testing::Window()));
   }
   void TearDown() override { tk::testing::CloseWindow(); }
+
+  const Names& names = ControlNames();
 
   static void Click(const ByteText& control) {
     QWidget* widget = tk::testing::Widget(control);
@@ -50,7 +54,7 @@ class BaudWindow : public testing::Test {
 
   // The listing as the program reads it back, split into lines.
   static std::vector<ByteText> ListedLines() {
-    const ByteText text = tk::GetText(OutputBoxName());
+    const ByteText text = tk::GetText(ControlNames().outputBox);
     EXPECT_TRUE(text.ends_with("\r\n"));
     for (std::size_t at = text.find('\n'); at != ByteText::npos; at = text.find('\n', at + 1)) {
       EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a line ends without CR at byte " << at;
@@ -70,14 +74,14 @@ class BaudWindow : public testing::Test {
 
 TEST_F(BaudWindow, OpensReadyForTheCrystal) {
   EXPECT_EQ(tk::GetText(tk::kWindow), "寻找波特率"_gbk);
-  EXPECT_EQ(tk::GetText(CrystalBoxName()), "12000000");
-  EXPECT_EQ(tk::GetText(OutputBoxName()), "");
-  EXPECT_FALSE(tk::GetChecked(DoublingBoxName()));
-  EXPECT_EQ(QApplication::focusWidget(), tk::testing::Widget(CrystalBoxName()));
+  EXPECT_EQ(tk::GetText(names.crystalBox), "12000000");
+  EXPECT_EQ(tk::GetText(names.outputBox), "");
+  EXPECT_FALSE(tk::GetChecked(names.doublingBox));
+  EXPECT_EQ(QApplication::focusWidget(), tk::testing::Widget(names.crystalBox));
 }
 
 TEST_F(BaudWindow, ClickListsEveryReloadAndReportsProgress) {
-  Click(ListButtonName());
+  Click(names.listButton);
 
   const std::vector<ByteText> lines = ListedLines();
   ExpectEveryReloadInOrder(lines);
@@ -90,9 +94,9 @@ TEST_F(BaudWindow, ClickListsEveryReloadAndReportsProgress) {
 }
 
 TEST_F(BaudWindow, SecondClickStartsAfreshWithTheNewCrystal) {
-  Click(ListButtonName());
-  tk::SetText(CrystalBoxName(), "11059200");
-  Click(ListButtonName());
+  Click(names.listButton);
+  tk::SetText(names.crystalBox, "11059200");
+  Click(names.listButton);
 
   const std::vector<ByteText> lines = ListedLines();
   ExpectEveryReloadInOrder(lines);
@@ -101,9 +105,9 @@ TEST_F(BaudWindow, SecondClickStartsAfreshWithTheNewCrystal) {
 }
 
 TEST_F(BaudWindow, TickedDoublingHalvesTheDivisor) {
-  Click(DoublingBoxName());
-  ASSERT_TRUE(tk::GetChecked(DoublingBoxName()));
-  Click(ListButtonName());
+  Click(names.doublingBox);
+  ASSERT_TRUE(tk::GetChecked(names.doublingBox));
+  Click(names.listButton);
 
   const std::vector<ByteText> lines = ListedLines();
   ExpectEveryReloadInOrder(lines);
@@ -112,6 +116,7 @@ TEST_F(BaudWindow, TickedDoublingHalvesTheDivisor) {
 }
 
 }  // namespace
+}  // namespace baudfind
 
 int main(int argc, char** argv) {
   // Run headless even when ctest is started without the test script.

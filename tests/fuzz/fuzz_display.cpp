@@ -9,6 +9,9 @@
 #include "seg7demo/decoding.h"
 #include "tests/fuzz/check.h"
 
+using namespace seg7demo;
+using tk::LampColor;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto split = input.find('\n');

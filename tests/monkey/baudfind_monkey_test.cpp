@@ -15,15 +15,17 @@
 #include <string>
 
 #include "baudfind/baud_table.h"
-#include "baudfind/baud_window.h"
-#include "baudfind/layout.h"
+#include "baudfind/names.h"
+#include "baudfind/program.h"
 #include "hostile_input.h"
 #include "radixcore/gbk.h"
 #include "radixcore/text.h"
 #include "random_events.h"
+#include "tests/start_in_test.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
+namespace baudfind {
 namespace {
 
 constexpr std::size_t kTableLines = 256;
@@ -62,23 +64,26 @@ void ExpectTable(const ByteText& listed, const ByteText& crystalText, bool doubl
 }
 
 void ExpectFreshTable() {
-  ExpectTable(tk::GetText(OutputBoxName()), tk::GetText(CrystalBoxName()), tk::GetChecked(DoublingBoxName()));
+  const Names& names = ControlNames();
+  ExpectTable(tk::GetText(names.outputBox), tk::GetText(names.crystalBox), tk::GetChecked(names.doublingBox));
   EXPECT_EQ(tk::GetText(tk::kWindow), "正在定时器值为0上查找，已完成任务的100%。"_gbk);
 }
 
 // Every change of the listing's text, made by the program or the user,
 // moves the document's revision on.
 int OutputRevision() {
-  return qobject_cast<QPlainTextEdit*>(tk::testing::Widget(OutputBoxName()))->document()->revision();
+  return qobject_cast<QPlainTextEdit*>(tk::testing::Widget(ControlNames().outputBox))->document()->revision();
 }
 
 class BaudMonkey : public ::testing::Test {
  protected:
   void SetUp() override {
-    OpenBaudFindWindow();
+    StartInTest(ProgramDefinition());
     ASSERT_TRUE(QTest::qWaitForWindowActive(tk::testing::Window()));
   }
   void TearDown() override { tk::testing::CloseWindow(); }
+
+  const Names& names = ControlNames();
 
   static void Click(const ByteText& control) {
     QTest::mouseClick(tk::testing::Widget(control), Qt::LeftButton);
@@ -89,12 +94,12 @@ class BaudMonkey : public ::testing::Test {
 class BaudMonkeyRun : public BaudMonkey, public ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(BaudMonkeyRun, EveryClickListsTheWholeTable) {
-  ASSERT_EQ(tk::GetText(OutputBoxName()), "");
+  ASSERT_EQ(tk::GetText(names.outputBox), "");
   int untouchedRevision = OutputRevision();
   bool typedIntoListing = false;
   // Checked at each click, whatever made it (a click, a double click, Space),
   // after the program's own handler.
-  auto* button = qobject_cast<QAbstractButton*>(tk::testing::Widget(ListButtonName()));
+  auto* button = qobject_cast<QAbstractButton*>(tk::testing::Widget(names.listButton));
   QObject::connect(button, &QAbstractButton::clicked, button, [&] {
     ExpectFreshTable();
     untouchedRevision = OutputRevision();
@@ -102,14 +107,14 @@ TEST_P(BaudMonkeyRun, EveryClickListsTheWholeTable) {
   });
 
   const auto check = [&](const monkey::Event& event, const monkey::Outcome& outcome) {
-    if (outcome.keyPressedIn == OutputBoxName() || outcome.keyReleasedIn == OutputBoxName()) typedIntoListing = true;
+    if (outcome.keyPressedIn == names.outputBox || outcome.keyReleasedIn == names.outputBox) typedIntoListing = true;
     if (!typedIntoListing) {
       EXPECT_EQ(OutputRevision(), untouchedRevision) << "the listing changed: " << event.Describe();
     }
   };
   const monkey::Targets targets{
-      .buttons = {ListButtonName()},
-      .checkBoxes = {DoublingBoxName()},
+      .buttons = {names.listButton},
+      .checkBoxes = {names.doublingBox},
       .sliders = {},
       .timers = {},
       // Every line repeats the crystal text, so a click lists 256 times what
@@ -125,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, BaudMonkeyRun, ::testing::ValuesIn(monkey::Seeds
 // next click lists 256 lines and the window goes on answering.
 struct HugePaste {
   const char* name;
-  const ByteText& (*field)();
+  ByteText Names::*field;
   const QString& (*text)();
 };
 
@@ -135,34 +140,34 @@ class BaudHugePaste : public BaudMonkey, public ::testing::WithParamInterface<Hu
 
 TEST_P(BaudHugePaste, NextClickListsTheTableAndTheWindowAnswers) {
   const HugePaste& row = GetParam();
-  const double pasting = monkey::PasteOver(row.field(), row.text());
+  const double pasting = monkey::PasteOver(names.*row.field, row.text());
   EXPECT_LT(pasting, monkey::kHangSeconds);
 
   QElapsedTimer clock;
   clock.start();
-  Click(ListButtonName());
+  Click(names.listButton);
   const double listingSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   std::printf("[ HOSTILE  ] baudfind %s: paste %.2f s, click and listing %.2f s\n", row.name, pasting, listingSeconds);
   EXPECT_LT(listingSeconds, monkey::kHangSeconds);
 
   // After a million-character crystal the listing is a quarter of a
   // gigabyte: it is read in the widget rather than copied out.
-  const QTextDocument* listing = qobject_cast<QPlainTextEdit*>(tk::testing::Widget(OutputBoxName()))->document();
+  const QTextDocument* listing = qobject_cast<QPlainTextEdit*>(tk::testing::Widget(names.outputBox))->document();
   EXPECT_EQ(listing->blockCount(), static_cast<int>(kTableLines) + 1);  // an empty line after the last line end
   EXPECT_TRUE(listing->lastBlock().text().isEmpty());
-  const QString firstLineStart = tk::testing::ToQString("晶振频率:"_gbk + tk::GetText(CrystalBoxName()) + "Hz\t");
+  const QString firstLineStart = tk::testing::ToQString("晶振频率:"_gbk + tk::GetText(names.crystalBox) + "Hz\t");
   EXPECT_TRUE(listing->firstBlock().text().startsWith(firstLineStart)) << "the first line shows another crystal";
 
-  Click(DoublingBoxName());
-  EXPECT_TRUE(tk::GetChecked(DoublingBoxName()));
+  Click(names.doublingBox);
+  EXPECT_TRUE(tk::GetChecked(names.doublingBox));
 }
 
 INSTANTIATE_TEST_SUITE_P(Baudfind, BaudHugePaste,
-                         ::testing::Values(HugePaste{"DigitsInCrystal", CrystalBoxName, monkey::MillionDigits},
-                                           HugePaste{"ChineseInCrystal", CrystalBoxName, monkey::MillionChinese},
-                                           HugePaste{"OutsideGbkInCrystal", CrystalBoxName, monkey::MillionOutsideGbk},
-                                           HugePaste{"DigitsInListing", OutputBoxName, monkey::MillionDigits},
-                                           HugePaste{"ChineseInListing", OutputBoxName, monkey::MillionChinese}),
+                         ::testing::Values(HugePaste{"DigitsInCrystal", &Names::crystalBox, monkey::MillionDigits},
+                                           HugePaste{"ChineseInCrystal", &Names::crystalBox, monkey::MillionChinese},
+                                           HugePaste{"OutsideGbkInCrystal", &Names::crystalBox, monkey::MillionOutsideGbk},
+                                           HugePaste{"DigitsInListing", &Names::outputBox, monkey::MillionDigits},
+                                           HugePaste{"ChineseInListing", &Names::outputBox, monkey::MillionChinese}),
                          [](const ::testing::TestParamInfo<HugePaste>& info) { return info.param.name; });
 
 // Crystal texts no one types: each line shows what the field reads back,
@@ -191,18 +196,19 @@ class BaudOddCrystal : public BaudMonkey, public ::testing::WithParamInterface<O
 TEST_P(BaudOddCrystal, EveryLineShowsTheCrystalAsItReadsBack) {
   const OddCrystal& row = GetParam();
   if (row.pasted) {
-    monkey::PasteOver(CrystalBoxName(), QString::fromUtf8(row.input));
+    monkey::PasteOver(names.crystalBox, QString::fromUtf8(row.input));
   } else {
-    tk::SetText(CrystalBoxName(), row.input);
+    tk::SetText(names.crystalBox, row.input);
   }
-  Click(ListButtonName());
+  Click(names.listButton);
 
-  const ByteText listed = tk::GetText(OutputBoxName());
+  const ByteText listed = tk::GetText(names.outputBox);
   EXPECT_EQ(Utf8FromGbk(listed.substr(0, listed.find("\r\n"))), row.firstLine);
-  ExpectTable(listed, tk::GetText(CrystalBoxName()), false);
+  ExpectTable(listed, tk::GetText(names.crystalBox), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Baudfind, BaudOddCrystal, ::testing::ValuesIn(kOddCrystals),
                          [](const ::testing::TestParamInfo<OddCrystal>& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace baudfind

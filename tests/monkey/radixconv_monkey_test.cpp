@@ -11,12 +11,13 @@
 #include <string>
 
 #include "hostile_input.h"
-#include "radixconv/converter_window.h"
 #include "radixconv/fields.h"
 #include "radixconv/names.h"
+#include "radixconv/program.h"
 #include "radixcore/convert_radix.h"
 #include "radixcore/gbk.h"
 #include "random_events.h"
+#include "tests/start_in_test.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
@@ -24,12 +25,14 @@ namespace radixconv {
 namespace {
 
 struct Field {
-  const ByteText& (*name)();
+  ByteText Names::*control;
   int base;
   std::size_t selectAllLength;  // one byte's worth of digits
+
+  const ByteText& name() const { return ControlNames().*control; }
 };
 
-const Field kFields[] = {{DecimalField, 10, 3}, {HexField, 16, 2}, {BinaryField, 2, 8}};
+const Field kFields[] = {{&Names::decimalField, 10, 3}, {&Names::hexField, 16, 2}, {&Names::binaryField, 2, 8}};
 
 const Field* FieldNamed(const ByteText& control) {
   for (const Field& field : kFields) {
@@ -56,7 +59,7 @@ ByteText Padded(const ByteText& binary) {
 std::string ShownLamps() {
   std::string lamps;
   for (int lamp = 8; lamp >= 1; --lamp) {
-    const tk::Color fill = tk::GetFillColor(BitLamp(lamp));
+    const tk::Color fill = tk::GetFillColor(ControlNames().bitLamps[static_cast<std::size_t>(lamp - 1)]);
     lamps += fill == kZeroBitColor ? 'R' : fill == kOtherBitColor ? 'B' : fill == tk::kDefaultColor ? '-' : '?';
   }
   return lamps;
@@ -85,7 +88,7 @@ void ExpectFieldsFollow(const Field& source, const char* after) {
                                    << Shown(text) << "\" and " << Utf8FromGbk(target.name()) << " \"" << Shown(shown)
                                    << "\", not \"" << Shown(expected) << "\"";
   }
-  EXPECT_EQ(ShownLamps(), LampsFor(tk::GetText(BinaryField()))) << "after " << after;
+  EXPECT_EQ(ShownLamps(), LampsFor(tk::GetText(ControlNames().binaryField))) << "after " << after;
   if (text.size() == source.selectAllLength) {
     const auto* widget = qobject_cast<QLineEdit*>(tk::testing::Widget(source.name()));
     EXPECT_EQ(widget->selectedText(), widget->text()) << "a full byte's worth is not selected after " << after;
@@ -95,10 +98,12 @@ void ExpectFieldsFollow(const Field& source, const char* after) {
 class ConverterMonkey : public ::testing::Test {
  protected:
   void SetUp() override {
-    OpenConverterWindow();
+    StartInTest(ProgramDefinition());
     ASSERT_TRUE(QTest::qWaitForWindowActive(tk::testing::Window()));
   }
   void TearDown() override { tk::testing::CloseWindow(); }
+
+  const Names& names = ControlNames();
 };
 
 class ConverterMonkeyRun : public ConverterMonkey, public ::testing::WithParamInterface<std::uint64_t> {};
@@ -142,11 +147,11 @@ TEST_P(ConverterHugePaste, FieldsFollowAndTheWindowAnswers) {
   ExpectFieldsFollow(row.field, "the paste");
 
   // Back into the decimal field, which selects itself, and a new number.
-  monkey::Focus(row.field.base == 10 ? HexField() : DecimalField());
-  monkey::Focus(DecimalField());
+  monkey::Focus(row.field.base == 10 ? names.hexField : names.decimalField);
+  monkey::Focus(names.decimalField);
   monkey::Type(Qt::Key_5, QStringLiteral("5"));
   ExpectFieldsFollow(kFields[0], "typing 5 after the paste");
-  EXPECT_EQ(Shown(tk::GetText(BinaryField())), "00000101");
+  EXPECT_EQ(Shown(tk::GetText(names.binaryField)), "00000101");
 }
 
 INSTANTIATE_TEST_SUITE_P(RadixConverter, ConverterHugePaste,
@@ -208,7 +213,7 @@ TEST_P(ConverterOddInput, ReadsBackAsSpecifiedAndConverts) {
       break;
   }
   EXPECT_EQ(Utf8FromGbk(tk::GetText(field)), row.readBack);
-  const ByteText& other = &row.field == &kFields[0] ? HexField() : DecimalField();
+  const ByteText& other = &row.field == &kFields[0] ? names.hexField : names.decimalField;
   EXPECT_EQ(Utf8FromGbk(tk::GetText(other)), row.otherField);
   ExpectFieldsFollow(row.field, row.name);
 }

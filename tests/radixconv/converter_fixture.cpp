@@ -5,26 +5,28 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "radixconv/converter_window.h"
 #include "radixconv/fields.h"
 #include "radixconv/names.h"
+#include "radixconv/program.h"
 #include "radixcore/gbk.h"
+#include "tests/start_in_test.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace radixconv {
 
 const ByteText& FieldName(Source source) {
+  const Names& names = ControlNames();
   switch (source) {
-    case Source::Decimal: return DecimalField();
-    case Source::Hex: return HexField();
-    case Source::Binary: return BinaryField();
+    case Source::Decimal: return names.decimalField;
+    case Source::Hex: return names.hexField;
+    case Source::Binary: return names.binaryField;
   }
-  return DecimalField();
+  return names.decimalField;
 }
 
 void ConverterWindowTest::SetUp() {
-  OpenConverterWindow();
+  StartInTest(ProgramDefinition());
   QWidget* window = tk::testing::Window();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -65,7 +67,7 @@ std::string ConverterWindowTest::Caption() { return Utf8FromGbk(tk::GetText(tk::
 std::string ConverterWindowTest::LampPattern() {
   std::string pattern;
   for (int lamp = kBitLampCount; lamp >= 1; --lamp) {
-    const tk::Color fill = tk::GetFillColor(BitLamp(lamp));
+    const tk::Color fill = tk::GetFillColor(ControlNames().bitLamps[static_cast<std::size_t>(lamp - 1)]);
     pattern += fill == kZeroBitColor ? 'R' : fill == kOtherBitColor ? 'B' : fill == tk::kDefaultColor ? '-' : '?';
   }
   return pattern;

@@ -20,7 +20,7 @@ TEST(PaddingZeros, MakesEveryShortTextOneByteLong) {
 // Lamp colours as letters, position 1 (lamp 外形框8, D7) first: R red, B black.
 std::string LampPattern(const ByteText& binary) {
   std::string pattern;
-  for (const LampColor colour : BitLampColours(binary)) {
+  for (const tk::LampColor colour : BitLampColours(binary)) {
     pattern += colour == kZeroBitColor ? 'R' : colour == kOtherBitColor ? 'B' : '?';
   }
   return pattern;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+namespace seg7demo {
 namespace {
 
 // The lamps a decoding lights, written as their names, for short expectations.
@@ -66,7 +67,7 @@ TEST(DecodeDisplay, LightsTheSegmentsOfThePoweredDigits) {
 }
 
 TEST(DecodeDisplay, UnlitLampsHaveNoFill) {
-  for (const LampColor colour : DecodeDisplay("28", "BF")) {
+  for (const tk::LampColor colour : DecodeDisplay("28", "BF")) {
     EXPECT_TRUE(colour == kLampLit || colour == kLampUnlit);
   }
   EXPECT_EQ(DecodeDisplay("28", "BF")[6], kLampUnlit) << "G1";
@@ -80,10 +81,10 @@ TEST(DecodeDisplay, LampsAreNamedDigitByDigit) {
 }
 
 TEST(EncodeFirstDigit, GivesTheCodeOfTheLitLamps) {
-  constexpr LampColor on = kLampLit;
-  constexpr LampColor off = kLampUnlit;
+  constexpr tk::LampColor on = kLampLit;
+  constexpr tk::LampColor off = kLampUnlit;
   struct Row {
-    std::array<LampColor, kSegmentsPerDigit> colours;  // A1 B1 C1 D1 E1 F1 G1 DP1
+    std::array<tk::LampColor, kSegmentsPerDigit> colours;  // A1 B1 C1 D1 E1 F1 G1 DP1
     ByteText code;
   };
   const Row rows[] = {
@@ -103,7 +104,7 @@ TEST(EncodeFirstDigit, GivesTheCodeOfTheLitLamps) {
 TEST(EncodeFirstDigit, RoundTripsEveryDigitOfTheFont) {
   for (const ByteText& code : DigitFont()) {
     const DisplayColours colours = DecodeDisplay(code, "BF");
-    std::array<LampColor, kSegmentsPerDigit> firstDigit{};
+    std::array<tk::LampColor, kSegmentsPerDigit> firstDigit{};
     std::copy_n(colours.begin(), kSegmentsPerDigit, firstDigit.begin());
     EXPECT_EQ(EncodeFirstDigit(firstDigit), code);
   }
@@ -132,3 +133,4 @@ TEST(DigitFont, ShowsTheDigitsZeroToNine) {
 }
 
 }  // namespace
+}  // namespace seg7demo

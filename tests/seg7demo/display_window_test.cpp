@@ -30,13 +30,13 @@ TEST_F(StartState, OpensTallWithBothPortsFfAndTheDisplayDark) {
   EXPECT_EQ(tk::GetWindowHeight(), kTallWindowHeight);
   // The toolkit counts a notional 3 px frame on either side.
   EXPECT_EQ(tk::testing::Window()->width(), 500 - 6);
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FF");
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "FF");
-  for (const std::string& lamp : LampNames()) EXPECT_EQ(tk::GetFillColor(lamp), kLampUnlit) << lamp;
-  EXPECT_EQ(tk::GetSliderPosition(SpeedSlider()), 50);
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 0);
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 0);
-  EXPECT_EQ(QApplication::focusWidget(), WidgetOf(SegmentCodeBox()));
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FF");
+  EXPECT_EQ(tk::GetText(names.selectCode), "FF");
+  for (const std::string& lamp : names.lamps) EXPECT_EQ(tk::GetFillColor(lamp), kLampUnlit) << lamp;
+  EXPECT_EQ(tk::GetSliderPosition(names.speedSlider), 50);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 0);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 0);
+  EXPECT_EQ(QApplication::focusWidget(), WidgetOf(names.segmentCode));
 }
 
 TEST_F(StartState, DigitCodesHoldTheFontWhileOpenAndAreReleasedAtExit) {
@@ -46,21 +46,21 @@ TEST_F(StartState, DigitCodesHoldTheFontWhileOpenAndAreReleasedAtExit) {
 }
 
 TEST_F(PortTyping, EveryKeyReleaseRefreshesAndIntermediateCodesLightWhatTheyMean) {
-  QWidget* segmentCode = WidgetOf(SegmentCodeBox());
+  QWidget* segmentCode = WidgetOf(names.segmentCode);
   QTest::keyClick(segmentCode, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(segmentCode, "28");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "28");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "28");
   EXPECT_EQ(LitLamps(), "");  // 位码 still FF: no digit powered
 
   QTest::keyClick(segmentCode, Qt::Key_Tab);
-  QWidget* selectCode = WidgetOf(SelectCodeBox());
+  QWidget* selectCode = WidgetOf(names.selectCode);
   ASSERT_EQ(QApplication::focusWidget(), selectCode);
   QTest::keyClick(selectCode, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(selectCode, 'B');
   // "B" is 00001011: the four select bits are all 0, so every digit shows 0.
   EXPECT_EQ(LitLamps(), "A1 B1 C1 D1 E1 F1 A2 B2 C2 D2 E2 F2 A3 B3 C3 D3 E3 F3 A4 B4 C4 D4 E4 F4");
   QTest::keyClick(selectCode, 'F');
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "BF");
+  EXPECT_EQ(tk::GetText(names.selectCode), "BF");
   EXPECT_EQ(LitLamps(), kLed1ShowsZero);
 }
 
@@ -83,43 +83,43 @@ TEST_F(PortTyping, DecodesWhateverThePortFieldsHold) {
     SCOPED_TRACE(row.p0 + " / " + row.p2);
     EnterCodes(row.p0, row.p2);
     EXPECT_EQ(LitLamps(), row.lit);
-    EXPECT_EQ(tk::GetText(SegmentCodeBox()), row.p0);  // the field keeps what was typed
+    EXPECT_EQ(tk::GetText(names.segmentCode), row.p0);  // the field keeps what was typed
   }
 }
 
 TEST_F(LampClicks, BuildTheSegmentCodeOfLed1) {
   Click("B1");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FE");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FE");
   Click("C1");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "EE");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "EE");
   EXPECT_EQ(LitLamps(), "B1 C1");
   Click("C1");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FE");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FE");
   EXPECT_EQ(LitLamps(), "B1");
   for (const char* lamp : {"A1", "C1", "D1", "E1", "F1", "G1", "DP1"}) Click(lamp);
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "0");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "0");
   EXPECT_EQ(LitLamps(), "A1 B1 C1 D1 E1 F1 G1 DP1");
 }
 
 TEST_F(LampClicks, LightTheLampEvenWhenLed1IsNotPoweredUntilTheNextRefresh) {
   Click("A1");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FB");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FB");
   EXPECT_EQ(LitLamps(), "A1");
-  QTest::keyClick(WidgetOf(SelectCodeBox()), Qt::Key_Right);
+  QTest::keyClick(WidgetOf(names.selectCode), Qt::Key_Right);
   EXPECT_EQ(LitLamps(), "");
 }
 
 TEST_F(LampClicks, OtherDigitsIgnoreClicks) {
   EnterCodes("28", "DF");
   for (const char* lamp : {"B2", "G2", "A3", "DP4"}) Click(lamp);
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "28");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "28");
   EXPECT_EQ(LitLamps(), "A2 B2 C2 D2 E2 F2");
 }
 
 TEST_F(HeightToggle, DoubleClickOnTheSchematicOrTheFreeAreaHidesAndShowsIt) {
-  DoubleClick(WidgetOf(SchematicBox()), QPoint(240, 100));
+  DoubleClick(WidgetOf(names.schematic), QPoint(240, 100));
   EXPECT_EQ(tk::GetWindowHeight(), kShortWindowHeight);
-  DoubleClick(WidgetOf(SchematicBox()), QPoint(240, 100));
+  DoubleClick(WidgetOf(names.schematic), QPoint(240, 100));
   EXPECT_EQ(tk::GetWindowHeight(), kTallWindowHeight);
 
   const QPoint freeArea(250, 110);  // between the slider and the LED labels
@@ -131,7 +131,7 @@ TEST_F(HeightToggle, DoubleClickOnTheSchematicOrTheFreeAreaHidesAndShowsIt) {
 }
 
 TEST_F(HeightToggle, DoubleClicksOnControlsLeaveTheHeightAlone) {
-  for (const ByteText& control : {SegmentCodeBox(), DynamicScanButton(), ByteText("A1"), ByteText("C3")}) {
+  for (const ByteText& control : {names.segmentCode, names.dynamicScanButton, ByteText("A1"), ByteText("C3")}) {
     SCOPED_TRACE(control);
     QWidget* widget = WidgetOf(control);
     DoubleClick(widget, widget->rect().center());
@@ -140,12 +140,12 @@ TEST_F(HeightToggle, DoubleClicksOnControlsLeaveTheHeightAlone) {
   // The lamp's two releases toggled it twice, and the button's two clicks
   // started and stopped its scan.
   EXPECT_EQ(tk::GetFillColor("A1"), kLampUnlit);
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FF");
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 0);
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FF");
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 0);
 }
 
 TEST_F(Closing, EscInAPortFieldClosesTheWindow) {
-  QTest::keyClick(WidgetOf(SelectCodeBox()), Qt::Key_Escape);
+  QTest::keyClick(WidgetOf(names.selectCode), Qt::Key_Escape);
   QWidget* window = tk::testing::Window();
   EXPECT_TRUE(window == nullptr || !window->isVisible());
 }

@@ -16,49 +16,49 @@ using SingleScan = DisplayWindowTest;
 using DynamicScan = DisplayWindowTest;
 using BothScans = DisplayWindowTest;
 
-void SingleTick() { tk::testing::DeliverTick(SingleScanTimer()); }
-void DynamicTick() { tk::testing::DeliverTick(DynamicScanTimer()); }
+void SingleTick() { tk::testing::DeliverTick(ControlNames().singleScanTimer); }
+void DynamicTick() { tk::testing::DeliverTick(ControlNames().dynamicScanTimer); }
 
 TEST_F(SingleScan, StartPowersLed1AndEachTickCountsOnWrappingAfterNine) {
-  Click(SingleScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 1000);
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "BF");
+  Click(names.singleScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 1000);
+  EXPECT_EQ(tk::GetText(names.selectCode), "BF");
   EXPECT_EQ(LitLamps(), "");  // nothing new until the first tick
 
   SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "28");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "28");
   EXPECT_EQ(LitLamps(), "A1 B1 C1 D1 E1 F1");
   for (int tick = 2; tick <= 10; ++tick) SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "A0");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "A0");
   EXPECT_EQ(LitLamps(), "A1 B1 C1 D1 F1 G1");
   SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "28");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "28");
   SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "EE");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "EE");
 }
 
 TEST_F(SingleScan, StopDarkensKeepingTheLastCodeAndRestartBeginsAtZero) {
-  Click(SingleScanButton());
+  Click(names.singleScanButton);
   for (int tick = 1; tick <= 3; ++tick) SingleTick();
   EXPECT_EQ(LitLamps(), "A1 B1 D1 E1 G1");  // the digit 2
 
-  Click(SingleScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 0);
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "FF");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "32");
+  Click(names.singleScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 0);
+  EXPECT_EQ(tk::GetText(names.selectCode), "FF");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "32");
   EXPECT_EQ(LitLamps(), "");
 
-  Click(SingleScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 1000);
+  Click(names.singleScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 1000);
   SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "28");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "28");
 }
 
 TEST_F(DynamicScan, StartChangesOnlyThePeriodThenEachTickPowersTheNextDigit) {
-  Click(DynamicScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 1000);
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "FF");
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "FF");
+  Click(names.dynamicScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 1000);
+  EXPECT_EQ(tk::GetText(names.segmentCode), "FF");
+  EXPECT_EQ(tk::GetText(names.selectCode), "FF");
 
   const struct {
     ByteText p0, p2;
@@ -73,68 +73,68 @@ TEST_F(DynamicScan, StartChangesOnlyThePeriodThenEachTickPowersTheNextDigit) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.p2);
     DynamicTick();
-    EXPECT_EQ(tk::GetText(SegmentCodeBox()), step.p0);
-    EXPECT_EQ(tk::GetText(SelectCodeBox()), step.p2);
+    EXPECT_EQ(tk::GetText(names.segmentCode), step.p0);
+    EXPECT_EQ(tk::GetText(names.selectCode), step.p2);
     EXPECT_EQ(LitLamps(), step.lit);
   }
 }
 
 TEST_F(DynamicScan, StopDarkensAndRestartResumesAtLed1AtOneSecond) {
-  Click(DynamicScanButton());
+  Click(names.dynamicScanButton);
   ReleaseSliderAt(100);
   DynamicTick();
   DynamicTick();
-  Click(DynamicScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 0);
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "FF");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "32");
+  Click(names.dynamicScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 0);
+  EXPECT_EQ(tk::GetText(names.selectCode), "FF");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "32");
   EXPECT_EQ(LitLamps(), "");
 
-  Click(DynamicScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 1000);  // whatever the slider shows
+  Click(names.dynamicScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 1000);  // whatever the slider shows
   DynamicTick();
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "BF");
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "EE");
+  EXPECT_EQ(tk::GetText(names.selectCode), "BF");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "EE");
 }
 
 TEST_F(DynamicScan, SliderReleaseSetsThePeriodOnlyWhileRunning) {
   ReleaseSliderAt(1);
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 0);
-  Click(DynamicScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), 1000);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 0);
+  Click(names.dynamicScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), 1000);
 
   const struct {
     int position, period;
   } rows[] = {{1, 109}, {50, 60}, {100, 10}};
   for (const auto& row : rows) {
     ReleaseSliderAt(row.position);
-    EXPECT_EQ(tk::GetTimerPeriod(DynamicScanTimer()), row.period) << row.position;
+    EXPECT_EQ(tk::GetTimerPeriod(names.dynamicScanTimer), row.period) << row.position;
   }
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 0);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 0);
 }
 
 TEST_F(DynamicScan, RunningTimerTicksOnItsOwn) {
-  Click(DynamicScanButton());
+  Click(names.dynamicScanButton);
   ReleaseSliderAt(100);  // 10 ms
-  EXPECT_TRUE(QTest::qWaitFor([] { return tk::GetText(SelectCodeBox()) == "BF"; }, 1000));
-  Click(DynamicScanButton());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return tk::GetText(names.selectCode) == "BF"; }, 1000));
+  Click(names.dynamicScanButton);
 }
 
 TEST_F(BothScans, StoppingTheDynamicScanLeavesTheSingleScanCountingInTheDark) {
-  Click(SingleScanButton());
-  Click(DynamicScanButton());
+  Click(names.singleScanButton);
+  Click(names.dynamicScanButton);
   SingleTick();
   DynamicTick();  // LED1 powered, showing 1
   SingleTick();   // the single scan's next code replaces it: 1 again
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "EE");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "EE");
   EXPECT_EQ(LitLamps(), "B1 C1");
 
-  Click(DynamicScanButton());
-  EXPECT_EQ(tk::GetTimerPeriod(SingleScanTimer()), 1000);
+  Click(names.dynamicScanButton);
+  EXPECT_EQ(tk::GetTimerPeriod(names.singleScanTimer), 1000);
   EXPECT_EQ(LitLamps(), "");
   SingleTick();
-  EXPECT_EQ(tk::GetText(SegmentCodeBox()), "32");
-  EXPECT_EQ(tk::GetText(SelectCodeBox()), "FF");
+  EXPECT_EQ(tk::GetText(names.segmentCode), "32");
+  EXPECT_EQ(tk::GetText(names.selectCode), "FF");
   EXPECT_EQ(LitLamps(), "");
 }
 

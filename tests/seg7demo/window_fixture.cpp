@@ -7,15 +7,16 @@
 #include <QWidget>
 
 #include "seg7demo/decoding.h"
-#include "seg7demo/display_window.h"
 #include "seg7demo/names.h"
+#include "seg7demo/program.h"
+#include "tests/start_in_test.h"
 #include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace seg7demo::testing {
 
 void DisplayWindowTest::SetUp() {
-  StartDisplayDemo();
+  StartInTest(ProgramDefinition());
   // The focus arrives once the shown window has been activated.
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000));
 }
@@ -32,7 +33,7 @@ QWidget* WidgetOf(const ByteText& control) {
 
 std::string LitLamps() {
   std::string lit;
-  for (const std::string& lamp : LampNames()) {
+  for (const std::string& lamp : ControlNames().lamps) {
     if (tk::GetFillColor(lamp) != kLampLit) continue;
     if (!lit.empty()) lit += ' ';
     lit += lamp;
@@ -57,16 +58,18 @@ void DoubleClickInWindow(QPoint pos) {
 }
 
 void ReleaseSliderAt(int position) {
-  tk::testing::ReleaseSliderAt(SpeedSlider(), position);
-  auto* slider = qobject_cast<QAbstractSlider*>(WidgetOf(SpeedSlider()));
+  const ByteText& speedSlider = ControlNames().speedSlider;
+  tk::testing::ReleaseSliderAt(speedSlider, position);
+  auto* slider = qobject_cast<QAbstractSlider*>(WidgetOf(speedSlider));
   ASSERT_NE(slider, nullptr);
   ASSERT_EQ(slider->value(), position) << "the click on the thumb moved the slider";
 }
 
 void EnterCodes(const ByteText& p0, const ByteText& p2) {
-  tk::SetText(SegmentCodeBox(), p0);
-  tk::SetText(SelectCodeBox(), p2);
-  QTest::keyClick(WidgetOf(SegmentCodeBox()), Qt::Key_End);
+  const Names& names = ControlNames();
+  tk::SetText(names.segmentCode, p0);
+  tk::SetText(names.selectCode, p2);
+  QTest::keyClick(WidgetOf(names.segmentCode), Qt::Key_End);
 }
 
 }  // namespace seg7demo::testing

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "radixcore/bytetext.h"
+#include "seg7demo/names.h"
 
 class QWidget;
 
@@ -17,6 +18,8 @@ class DisplayWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  const Names& names = ControlNames();
 };
 
 QWidget* WidgetOf(const ByteText& control);
