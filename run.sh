@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Usage: ./run.sh [seg7demo|baudfind|radixconv]
+# Usage: ./run.sh [seg7demo|baudfind|radixconv|web]
 # Installs what running needs and is missing, builds the programs, and starts
 # one (seg7demo by default). The test tools are the test command's.
+# "web" builds the three programs for the browser into a static site and
+# serves it on the loopback address instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-seg7demo}
 case "$program" in
-  seg7demo|baudfind|radixconv) ;;
-  *) echo "usage: $0 [seg7demo|baudfind|radixconv]" >&2; exit 2 ;;
+  seg7demo|baudfind|radixconv|web) ;;
+  *) echo "usage: $0 [seg7demo|baudfind|radixconv|web]" >&2; exit 2 ;;
 esac
+if [[ "$program" == web ]]; then
+  site=$("$here/scripts/build-site.sh")
+  port=${PORT:-8051}
+  echo "The three programs are at http://127.0.0.1:$port/ (Ctrl+C stops the server)."
+  echo "The site folder $site can be copied to any web server as it is."
+  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+fi
 "$here/scripts/ensure-packages.sh" run
 "$here/scripts/build.sh" -DBUILD_TESTING=OFF
 binary="${BUILD_DIR:-$here/build}/$program/$program"

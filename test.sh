@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Usage: ./test.sh [--quick]
 # Installs what is missing, builds, and runs every test headless: first the
-# normal build, then the same suite built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, leak checks on, where any report fails a test.
+# normal build, then the pure suites built for WebAssembly under Node and the
+# web build in headless Chromium, then the native suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, leak checks on, where any
+# report fails a test.
 # --quick leaves out the sanitizer pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 quick=false
 [[ "${1:-}" == "--quick" ]] && quick=true
 
-"$here/scripts/ensure-packages.sh" run test
+"$here/scripts/ensure-packages.sh" run test web web-test
 export QT_QPA_PLATFORM=offscreen
 
 status=0
 "$here/scripts/build.sh" -DBUILD_TESTING=ON
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)") || status=1
+
+echo
+echo "== The pure suites and the toolkit's contract cases built for WebAssembly, under Node"
+"$here/scripts/test-wasm-cores.sh" || status=1
+echo
+echo "== The web build in headless Chromium"
+"$here/scripts/test-browser.sh" "$here/build-web/site" "$here/build/tests/browser/desktop_baud_listing" || status=1
 
 if ! $quick; then
   echo

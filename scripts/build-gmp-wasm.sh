@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: scripts/build-gmp-wasm.sh
 # Builds GMP for WebAssembly with Emscripten, from Debian's source package,
-# into $WEB_DEPS_DIR/gmp (build-web-deps/gmp by default), and prints where
+# into $WEB_DEPS_DIR/gmp (see scripts/web-env.sh), and prints where
 # libgmp.a and gmp.h are. Does nothing more when both are already there.
 #
 # Debian packages no WebAssembly GMP, so its source package is fetched with

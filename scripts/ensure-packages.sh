@@ -8,7 +8,7 @@ if (($# == 0)); then
   echo "usage: $0 SECTION... (sections of packages.txt, for example run test)" >&2
   exit 2
 fi
-known=$(sed -n 's/^\[\([a-z]*\)\][[:space:]]*$/\1/p' "$here/packages.txt")
+known=$(sed -n 's/^\[\([a-z-]*\)\][[:space:]]*$/\1/p' "$here/packages.txt")
 for section in "$@"; do
   if ! grep -qx "$section" <<<"$known"; then
     echo "packages.txt has no section [$section]" >&2
@@ -19,7 +19,7 @@ done
 # blank lines dropped.
 section_packages() {
   awk -v want="[$1]" '
-    /^\[[a-z]+\][[:space:]]*$/ { inside = ($1 == want); next }
+    /^\[[a-z-]+\][[:space:]]*$/ { inside = ($1 == want); next }
     { sub(/#.*/, ""); gsub(/[[:space:]]/, "") }
     inside && $0 != "" { print }
   ' "$here/packages.txt"

@@ -7,14 +7,9 @@
 # not built yet (scripts/build-gmp-wasm.sh). Under CI warnings are errors.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/ensure-packages.sh" web
-source "$here/scripts/web-env.sh"
-"$here/scripts/build-gmp-wasm.sh" > /dev/null
 build_dir=${WEB_BUILD_DIR:-$here/build-web}
-werror=OFF
-[[ -n "${CI:-}" ]] && werror=ON
-emcmake cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-  -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-$werror}" -DWEB_DEPS_DIR="$WEB_DEPS_DIR" > /dev/null
+# The same tree as the site's: the pages are built along with the suites.
+"$here/scripts/build-site.sh" > /dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 cd "$build_dir"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,112 @@
+// What the browser tests share: the built site served on the loopback
+// address, the system's Chromium driven headless through the DevTools
+// protocol, and a look at a program's window as a user sees it.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png',
+};
+
+// A static file server for the site folder on 127.0.0.1, on a free port.
+export async function serveSite(siteDir) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(siteDir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(siteDir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  return { server, origin: `http://127.0.0.1:${server.address().port}` };
+}
+
+export async function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none', '--window-size=1024,768'],
+    defaultViewport: { width: 1024, height: 768 },
+  });
+}
+
+// Opens a program's page and waits until its window is shown with the
+// focus in its first control.
+export async function openProgram(browser, origin, program) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.goto(`${origin}/${program}.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  await page.waitForFunction(() => document.activeElement && document.activeElement.dataset.control !== undefined ||
+                                   (document.activeElement && document.activeElement.closest('[data-control]')));
+  page.problems = problems;
+  return page;
+}
+
+// The element that holds a control's value or text, by its layout name.
+export function control(name) {
+  return `[aria-label="${name}"]`;
+}
+
+export async function valueOf(page, name) {
+  return page.$eval(control(name), (element) => element.value);
+}
+
+// A lamp's fill as the page paints it, and what a screen reader hears of it.
+export async function lamp(page, name) {
+  return page.$eval(control(name), (element) => ({
+    fill: element.firstElementChild.getAttribute('fill'),
+    description: element.getAttribute('aria-description'),
+  }));
+}
+
+export async function windowBox(page) {
+  return page.$eval('.tk-window', (element) => {
+    const box = element.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width, height: box.height,
+             shown: getComputedStyle(element).display !== 'none' };
+  });
+}
+
+// Types into a control as a user does: a click into it, Ctrl+A, the keys.
+export async function typeInto(page, name, text) {
+  await page.focus(control(name));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.type(text, { delay: 10 });
+}
+
+export async function clickCentre(page, name, clickCount = 1) {
+  const box = await (await page.$(control(name))).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { clickCount });
+}
+
+export async function ended(page) {
+  return page.evaluate(() => !document.querySelector('.tk-window') && !document.getElementById('ended').hidden);
+}
+
+// A native tool of the desktop build, for the texts the browser must equal.
+export function runNative(tool, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(tool, args);
+    let out = '';
+    child.stdout.on('data', (chunk) => { out += chunk; });
+    child.on('error', reject);
+    child.on('close', (code) => (code === 0 ? resolve(out) : reject(new Error(`${tool} exited ${code}`))));
+  });
+}

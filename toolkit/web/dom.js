@@ -1,0 +1,607 @@
+// The browser backend's native side: the window as a framed box of the
+// page, each control a DOM element at its layout place, and the page's
+// input handed to the toolkit core (Module.tkDeliver) with the phase made
+// explicit: a key going down before the element sees it, everything else
+// after. The toolkit's rules are the core's; this file only translates.
+//
+// Loaded before the program's code (--pre-js), so it sees Module.
+
+var tkDom = (function () {
+  'use strict';
+
+  // The core's neutral input kinds and phases (toolkit/backend.h).
+  const Input = {
+    KeyDown: 0, KeyUp: 1, LeftButtonUp: 2, DoubleClick: 3, FocusIn: 4, FocusOut: 5,
+    Clicked: 6, Tick: 7, CloseRequested: 8,
+  };
+  const Phase = { BeforeControl: 0, AfterControl: 1 };
+  const Verdict = { Proceed: 0, Cancel: 1 };
+  const Kind = { Label: 0, EditBox: 1, Button: 2, CheckBox: 3, Slider: 4, PictureBox: 5, ShapeBox: 6, Timer: 7 };
+  const Shape = { Rectangle: 0, Ellipse: 1, Circle: 2 };
+  const Step = { Line: 0, Polyline: 1, Rectangle: 2, Ellipse: 3, Polygon: 4, Text: 5 };
+  const WINDOW = -1;
+  const DEFAULT_COLOR = 0xFF000000;
+  const FRAME = { left: 3, right: 3, top: 23, bottom: 3 };
+  const SONG = '"TkSong", "AR PL UMing CN", "AR PL UMing TW", "SimSun", "Songti SC", serif';
+  const DEFAULT_FONT_HEIGHT = 12;
+  // The face colours of the three visual styles; no style is the plain grey.
+  const FACES = { 0: '#efefef', 1: '#ece9d8', 2: '#e4ecf7', 3: '#e6eee0' };
+
+  let frame = null;     // the window's framed box
+  let client = null;    // its client area, where the controls sit
+  let titleText = null;
+  let controls = [];    // by control id: { kind, element, input, ... }
+  let focusRecorded = WINDOW;
+  let closed = false;
+
+  function css(color) {
+    const red = color & 0xFF, green = (color >>> 8) & 0xFF, blue = (color >>> 16) & 0xFF;
+    return 'rgb(' + red + ',' + green + ',' + blue + ')';
+  }
+
+  function font(face, height, bold) {
+    const family = face === '' || face === '宋体' ? SONG : '"' + face + '", ' + SONG;
+    return (bold ? 'bold ' : '') + (height > 0 ? height : DEFAULT_FONT_HEIGHT) + 'px ' + family;
+  }
+
+  function deliver(kind, id, phase, event, x, y, fromPopup) {
+    const keyCode = event && 'keyCode' in event ? neutralKeyCode(event) : 0;
+    const modifiers = event ? (event.ctrlKey ? 1 : 0) | (event.shiftKey ? 2 : 0) | (event.altKey ? 4 : 0) : 0;
+    return Module.tkDeliver(kind, id, phase, keyCode, modifiers, x | 0, y | 0,
+                            !!(event && event.repeat), !!fromPopup);
+  }
+
+  // Browsers report the codes the toolkit uses already; keypad digits are
+  // reported as digits.
+  function neutralKeyCode(event) {
+    if (event.keyCode >= 96 && event.keyCode <= 105) return event.keyCode - 48;
+    return event.keyCode;
+  }
+
+  function pointIn(element, event) {
+    const box = element.getBoundingClientRect();
+    return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+  }
+
+  // Mouse input belongs to the control it happens on, never to the window.
+  function listenMouse(element, id) {
+    element.addEventListener('mouseup', function (event) {
+      event.stopPropagation();
+      if (event.button !== 0) return;
+      const at = pointIn(element, event);
+      deliver(Input.LeftButtonUp, id, Phase.AfterControl, event, at[0], at[1]);
+    });
+    element.addEventListener('dblclick', function (event) {
+      event.stopPropagation();
+      if (event.button !== 0) return;
+      const at = pointIn(element, event);
+      deliver(Input.DoubleClick, id, Phase.AfterControl, event, at[0], at[1]);
+    });
+  }
+
+  function listenKeys(element, id) {
+    element.addEventListener('keydown', function (event) {
+      event.stopPropagation();
+      if (event.isComposing) return;
+      if (deliver(Input.KeyDown, id, Phase.BeforeControl, event) === Verdict.Cancel) event.preventDefault();
+    });
+    // keyup comes once the key has done what it does, and browsers never
+    // repeat it.
+    element.addEventListener('keyup', function (event) {
+      event.stopPropagation();
+      if (event.isComposing) return;
+      deliver(Input.KeyUp, id, Phase.AfterControl, event);
+    });
+  }
+
+  function listenFocus(element, id) {
+    element.addEventListener('focus', function () {
+      const control = controls[id];
+      if (control) control.focusSeen = true;
+      deliver(Input.FocusIn, id, Phase.AfterControl, null);
+    });
+    element.addEventListener('blur', function () {
+      flush(id);
+      deliver(Input.FocusOut, id, Phase.AfterControl, null);
+    });
+  }
+
+  // The integer modes drop what a key or an input method types, character by
+  // character, by the core's rule; a paste passes.
+  function filterTyped(mode, text) {
+    let kept = '';
+    for (const character of text) {
+      if (Module.tkAcceptsTyped(mode, character.codePointAt(0))) kept += character;
+    }
+    return kept;
+  }
+
+  function listenTypingFilter(element, mode) {
+    element.addEventListener('beforeinput', function (event) {
+      if (event.inputType !== 'insertText' || event.data === null) return;
+      const kept = filterTyped(mode, event.data);
+      if (kept === event.data) return;
+      event.preventDefault();
+      if (kept !== '') element.setRangeText(kept, element.selectionStart, element.selectionEnd, 'end');
+    });
+    let before = null;
+    element.addEventListener('compositionstart', function () {
+      before = { value: element.value, start: element.selectionStart, end: element.selectionEnd };
+    });
+    element.addEventListener('compositionend', function (event) {
+      if (before === null) return;
+      const committed = event.data || '';
+      const kept = filterTyped(mode, committed);
+      if (kept !== committed) {
+        element.value = before.value.slice(0, before.start) + kept + before.value.slice(before.end);
+        const caret = before.start + kept.length;
+        element.setSelectionRange(caret, caret);
+      }
+      before = null;
+    });
+  }
+
+  function place(element, row) {
+    element.style.position = 'absolute';
+    element.style.left = row.x + 'px';
+    element.style.top = row.y + 'px';
+    element.style.width = row.width + 'px';
+    element.style.height = row.height + 'px';
+    element.style.boxSizing = 'border-box';
+    element.style.margin = '0';
+    element.style.font = font(row.face, row.fontHeight, row.bold);
+    element.setAttribute('aria-label', row.name);
+    element.dataset.control = row.name;
+  }
+
+  function colours(element, row, textProperty) {
+    element.style[textProperty || 'color'] = css(row.textColor);
+    if (row.backColor !== DEFAULT_COLOR) element.style.backgroundColor = css(row.backColor);
+  }
+
+  function createLabel(id, row) {
+    const label = document.createElement('div');
+    label.className = 'tk-label';
+    label.textContent = row.text;
+    place(label, row);
+    colours(label, row);
+    return { element: label };
+  }
+
+  function createEditBox(id, row) {
+    const box = document.createElement(row.multiLine ? 'textarea' : 'input');
+    box.className = row.multiLine ? 'tk-notes' : 'tk-field';
+    if (!row.multiLine) box.type = 'text';
+    box.spellcheck = false;
+    box.autocomplete = 'off';
+    box.value = row.text;
+    place(box, row);
+    colours(box, row);
+    if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
+    if (row.alignment === 1) box.style.textAlign = 'center';
+    listenKeys(box, id);
+    listenFocus(box, id);
+    listenMouse(box, id);
+    if (row.inputMode !== 0) listenTypingFilter(box, row.inputMode);
+    return { element: box, editBox: true, pending: '' };
+  }
+
+  function createButton(id, row) {
+    const button = document.createElement('button');
+    button.className = 'tk-button';
+    button.type = 'button';
+    button.textContent = row.text;
+    place(button, row);
+    colours(button, row);
+    button.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
+    listenKeys(button, id);
+    listenFocus(button, id);
+    listenMouse(button, id);
+    return { element: button };
+  }
+
+  function createCheckBox(id, row) {
+    const holder = document.createElement('label');
+    holder.className = 'tk-check';
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    holder.appendChild(box);
+    holder.appendChild(document.createTextNode(row.text));
+    place(holder, row);
+    holder.removeAttribute('aria-label');
+    box.setAttribute('aria-label', row.name);
+    colours(holder, row);
+    box.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
+    listenKeys(box, id);
+    listenFocus(box, id);
+    listenMouse(holder, id);
+    return { element: holder, input: box };
+  }
+
+  function createSlider(id, row) {
+    const holder = document.createElement('div');
+    holder.className = 'tk-slider';
+    const slider = document.createElement('input');
+    slider.type = 'range';
+    slider.min = row.minimum;
+    slider.max = row.maximum;
+    slider.step = Math.max(row.lineStep, 1);
+    slider.value = row.position;
+    slider.style.width = '100%';
+    slider.style.margin = '4px 0 0 0';
+    holder.appendChild(slider);
+    place(holder, row);
+    holder.removeAttribute('aria-label');
+    slider.setAttribute('aria-label', row.name);
+    colours(holder, row);
+    if (row.tickInterval > 0) {
+      // Tick marks below the channel, one per interval.
+      const ticks = document.createElement('div');
+      ticks.className = 'tk-ticks';
+      const count = Math.floor((row.maximum - row.minimum) / row.tickInterval);
+      for (let tick = 0; tick <= count; ++tick) {
+        const mark = document.createElement('span');
+        mark.style.left = 'calc(8px + (100% - 16px) * ' + (tick * row.tickInterval) / (row.maximum - row.minimum) + ')';
+        ticks.appendChild(mark);
+      }
+      holder.appendChild(ticks);
+    }
+    // Page steps on the channel as on the desktop: a click beside the thumb
+    // moves it by one page.
+    slider.addEventListener('keydown', function (event) {
+      if (event.key !== 'PageUp' && event.key !== 'PageDown') return;
+      event.preventDefault();
+      const step = event.key === 'PageUp' ? -row.pageStep : row.pageStep;
+      slider.value = Math.min(row.maximum, Math.max(row.minimum, Number(slider.value) + step));
+    });
+    listenKeys(slider, id);
+    listenFocus(slider, id);
+    listenMouse(slider, id);
+    return { element: holder, input: slider };
+  }
+
+  function drawPicture(canvas, picture) {
+    const context = canvas.getContext('2d');
+    context.fillStyle = css(picture.background);
+    context.fillRect(0, 0, picture.width, picture.height);
+    context.lineJoin = 'miter';
+    for (const step of picture.steps) {
+      const p = step.points;
+      const enough = step.type === Step.Text ? p.length >= 2 : p.length >= 4;
+      if (!enough) continue;
+      context.strokeStyle = css(step.pen);
+      context.lineWidth = Math.max(step.penWidth, 1);
+      const filled = step.fill !== DEFAULT_COLOR;
+      context.fillStyle = filled ? css(step.fill) : 'transparent';
+      // Lines sit on pixel centres, as the desktop draws them.
+      const offset = context.lineWidth % 2 === 1 ? 0.5 : 0;
+      context.beginPath();
+      switch (step.type) {
+        case Step.Line:
+          context.moveTo(p[0] + offset, p[1] + offset);
+          context.lineTo(p[2] + offset, p[3] + offset);
+          context.stroke();
+          break;
+        case Step.Polyline:
+        case Step.Polygon:
+          context.moveTo(p[0] + offset, p[1] + offset);
+          for (let at = 2; at + 1 < p.length; at += 2) context.lineTo(p[at] + offset, p[at + 1] + offset);
+          if (step.type === Step.Polygon) {
+            context.closePath();
+            if (filled) context.fill();
+          }
+          context.stroke();
+          break;
+        case Step.Rectangle:
+        case Step.Ellipse: {
+          // The two corners are included, as on the desktop.
+          const left = Math.min(p[0], p[2]), top = Math.min(p[1], p[3]);
+          const width = Math.abs(p[2] - p[0]) - 1, height = Math.abs(p[3] - p[1]) - 1;
+          if (step.type === Step.Rectangle) {
+            context.rect(left + offset, top + offset, width, height);
+          } else {
+            context.ellipse(left + offset + width / 2, top + offset + height / 2, width / 2, height / 2, 0, 0, 2 * Math.PI);
+          }
+          if (filled) context.fill();
+          context.stroke();
+          break;
+        }
+        case Step.Text:
+          context.font = font('', step.textHeight, step.bold);
+          context.fillStyle = css(step.pen);
+          context.textBaseline = 'top';
+          context.save();
+          context.translate(p[0], p[1]);
+          // Upward text runs up from its anchor, its bottom-left corner.
+          if (step.upward) context.rotate(-Math.PI / 2);
+          context.fillText(step.text, 0, 0);
+          context.restore();
+          break;
+      }
+    }
+  }
+
+  function createPictureBox(id, row) {
+    const holder = document.createElement('div');
+    holder.className = 'tk-picture';
+    place(holder, row);
+    holder.setAttribute('role', 'img');
+    colours(holder, row);
+    if (row.picture && row.picture.width > 0 && row.picture.height > 0) {
+      const canvas = document.createElement('canvas');
+      canvas.width = row.picture.width;
+      canvas.height = row.picture.height;
+      canvas.style.position = 'absolute';
+      canvas.style.top = '0';
+      canvas.style.left = Math.floor((row.width - row.picture.width) / 2) + 'px';
+      drawPicture(canvas, row.picture);
+      holder.appendChild(canvas);
+    }
+    listenMouse(holder, id);
+    return { element: holder };
+  }
+
+  function createShapeBox(id, row) {
+    const svgNs = 'http://www.w3.org/2000/svg';
+    const lamp = document.createElementNS(svgNs, 'svg');
+    lamp.setAttribute('class', 'tk-lamp');
+    lamp.setAttribute('width', row.width);
+    lamp.setAttribute('height', row.height);
+    lamp.setAttribute('role', 'img');
+    place(lamp, row);
+    if (row.backColor !== DEFAULT_COLOR) lamp.style.backgroundColor = css(row.backColor);
+    let shape;
+    if (row.shape === Shape.Rectangle) {
+      shape = document.createElementNS(svgNs, 'rect');
+      shape.setAttribute('x', 0.5);
+      shape.setAttribute('y', 0.5);
+      shape.setAttribute('width', Math.max(row.width - 1, 0));
+      shape.setAttribute('height', Math.max(row.height - 1, 0));
+    } else {
+      shape = document.createElementNS(svgNs, 'ellipse');
+      const diameter = Math.min(row.width, row.height);
+      const width = row.shape === Shape.Circle ? diameter : row.width;
+      const height = row.shape === Shape.Circle ? diameter : row.height;
+      shape.setAttribute('cx', row.width / 2);
+      shape.setAttribute('cy', row.height / 2);
+      shape.setAttribute('rx', Math.max(width - 1, 0) / 2);
+      shape.setAttribute('ry', Math.max(height - 1, 0) / 2);
+    }
+    shape.setAttribute('stroke', '#000000');
+    shape.setAttribute('stroke-width', '1');
+    shape.setAttribute('fill', 'none');
+    lamp.appendChild(shape);
+    listenMouse(lamp, id);
+    return { element: lamp, shape: shape };
+  }
+
+  function flush(id) {
+    const control = controls[id];
+    if (!control || !control.editBox || control.pending === '') return;
+    const box = control.element;
+    box.value += control.pending;
+    control.pending = '';
+    box.setSelectionRange(box.value.length, box.value.length);
+    box.scrollTop = box.scrollHeight;
+  }
+
+  function setVisible(visible) {
+    if (frame) frame.style.display = visible ? 'block' : 'none';
+  }
+
+  return {
+    createWindow: function (caption, clientWidth, clientHeight) {
+      this.destroyWindow();
+      closed = false;
+      const desktop = document.getElementById('desktop') || document.body;
+      frame = document.createElement('div');
+      frame.className = 'tk-window';
+      frame.setAttribute('role', 'dialog');
+      frame.style.display = 'none';
+      frame.style.width = clientWidth + FRAME.left + FRAME.right + 'px';
+      frame.style.height = clientHeight + FRAME.top + FRAME.bottom + 'px';
+      const bar = document.createElement('div');
+      bar.className = 'tk-title';
+      titleText = document.createElement('span');
+      bar.appendChild(titleText);
+      const closeBox = document.createElement('button');
+      closeBox.className = 'tk-close';
+      closeBox.type = 'button';
+      closeBox.tabIndex = -1;
+      closeBox.textContent = '×';
+      closeBox.setAttribute('aria-label', '关闭');
+      closeBox.addEventListener('click', function () { deliver(Input.CloseRequested, WINDOW, Phase.AfterControl, null); });
+      bar.appendChild(closeBox);
+      frame.appendChild(bar);
+      client = document.createElement('div');
+      client.className = 'tk-client';
+      client.style.width = clientWidth + 'px';
+      client.style.height = clientHeight + 'px';
+      client.addEventListener('mouseup', function (event) {
+        if (event.button !== 0) return;
+        const at = pointIn(client, event);
+        deliver(Input.LeftButtonUp, WINDOW, Phase.AfterControl, event, at[0], at[1]);
+      });
+      client.addEventListener('dblclick', function (event) {
+        if (event.button !== 0) return;
+        const at = pointIn(client, event);
+        deliver(Input.DoubleClick, WINDOW, Phase.AfterControl, event, at[0], at[1]);
+      });
+      frame.appendChild(client);
+      desktop.appendChild(frame);
+      this.setCaption(caption);
+    },
+
+    createControl: function (id, row) {
+      let control;
+      switch (row.kind) {
+        case Kind.Label: control = createLabel(id, row); break;
+        case Kind.EditBox: control = createEditBox(id, row); break;
+        case Kind.Button: control = createButton(id, row); break;
+        case Kind.CheckBox: control = createCheckBox(id, row); break;
+        case Kind.Slider: control = createSlider(id, row); break;
+        case Kind.PictureBox: control = createPictureBox(id, row); break;
+        case Kind.ShapeBox: control = createShapeBox(id, row); break;
+        default: control = { timer: null, due: -1 }; break;
+      }
+      control.kind = row.kind;
+      controls[id] = control;
+      if (control.element) client.appendChild(control.element);
+    },
+
+    takesFocus: function (id) {
+      const kind = controls[id].kind;
+      return kind === Kind.EditBox || kind === Kind.Button || kind === Kind.CheckBox || kind === Kind.Slider;
+    },
+
+    setFocus: function (id) {
+      focusRecorded = id;
+      if (frame && frame.style.display !== 'none') this.focusElement(id).focus();
+    },
+
+    focusElement: function (id) {
+      const control = controls[id];
+      return control.input || control.element;
+    },
+
+    // Centred across the page, a little below its top.
+    showCentred: function (outerWidth) {
+      const desktop = document.getElementById('desktop') || document.body;
+      const left = Math.max(Math.floor((desktop.clientWidth - outerWidth) / 2), 0);
+      frame.style.left = left + 'px';
+      frame.style.top = '24px';
+      setVisible(true);
+      if (focusRecorded === WINDOW) return;
+      // A page that does not have the focus itself moves the focus without
+      // telling the element: the element's focus-in is delivered all the same.
+      const control = controls[focusRecorded];
+      control.focusSeen = false;
+      this.focusElement(focusRecorded).focus();
+      if (!control.focusSeen) deliver(Input.FocusIn, focusRecorded, Phase.AfterControl, null);
+    },
+
+    hideWindow: function () {
+      closed = true;
+      setVisible(false);
+    },
+
+    destroyWindow: function () {
+      for (const control of controls) {
+        if (control && control.timer) clearInterval(control.timer);
+      }
+      controls = [];
+      focusRecorded = WINDOW;
+      if (frame) frame.remove();
+      frame = client = titleText = null;
+      if (closed) {
+        const ended = document.getElementById('ended');
+        if (ended) ended.hidden = false;
+      }
+    },
+
+    post: function () {
+      setTimeout(function () { Module.tkRunPosted(); }, 0);
+    },
+
+    setCaption: function (caption) {
+      titleText.textContent = caption;
+      frame.setAttribute('aria-label', caption);
+      document.title = caption;
+    },
+
+    clientHeight: function () {
+      return parseInt(client.style.height, 10);
+    },
+
+    // The top-left corner stays where it is.
+    setClientHeight: function (height) {
+      client.style.height = height + 'px';
+      frame.style.height = height + FRAME.top + FRAME.bottom + 'px';
+    },
+
+    setVisualStyle: function (style) {
+      const face = FACES[style] || FACES[0];
+      document.documentElement.style.setProperty('--tk-face', face);
+    },
+
+    text: function (id) {
+      flush(id);
+      return controls[id].element.value;
+    },
+
+    setText: function (id, text) {
+      const box = controls[id].element;
+      controls[id].pending = '';
+      box.value = text;
+      box.setSelectionRange(0, 0);
+      box.scrollTop = 0;
+      box.scrollLeft = 0;
+    },
+
+    // Appends are gathered and inserted in one go once the handler has
+    // returned: a listing of a few hundred lines written by one handler
+    // would otherwise lay the box out after every line.
+    appendText: function (id, text) {
+      const control = controls[id];
+      if (control.pending === '') queueMicrotask(function () { flush(id); });
+      control.pending += text;
+    },
+
+    select: function (id, from, to) {
+      flush(id);
+      controls[id].element.setSelectionRange(from, to, 'forward');
+    },
+
+    setFill: function (id, fill, description) {
+      const lamp = controls[id];
+      lamp.shape.setAttribute('fill', fill === DEFAULT_COLOR ? 'none' : css(fill));
+      lamp.element.setAttribute('aria-description', description);
+    },
+
+    checked: function (id) {
+      return controls[id].input.checked;
+    },
+
+    sliderPosition: function (id) {
+      return Number(controls[id].input.value);
+    },
+
+    // Browsers never queue missed interval ticks: a handler that overruns
+    // the period delays the next tick instead of piling ticks up.
+    startTimer: function (id, period) {
+      const timer = controls[id];
+      if (timer.timer) clearInterval(timer.timer);
+      timer.period = period;
+      timer.due = performance.now() + period;
+      timer.timer = setInterval(function () {
+        timer.due = performance.now() + timer.period;
+        deliver(Input.Tick, id, Phase.AfterControl, null);
+      }, period);
+    },
+
+    stopTimer: function (id) {
+      const timer = controls[id];
+      if (timer.timer) clearInterval(timer.timer);
+      timer.timer = null;
+      timer.due = -1;
+    },
+
+    // For tests: milliseconds until the timer's next tick, -1 while stopped.
+    timerRemaining: function (id) {
+      const timer = controls[id];
+      return timer.due < 0 ? -1 : Math.max(Math.round(timer.due - performance.now()), 0);
+    },
+
+    // Keys while no control holds the focus are the window's own.
+    listenToPage: function () {
+      document.addEventListener('keydown', function (event) {
+        if (!frame || closed) return;
+        if (deliver(Input.KeyDown, WINDOW, Phase.BeforeControl, event) === Verdict.Cancel) event.preventDefault();
+      });
+      document.addEventListener('keyup', function (event) {
+        if (!frame || closed) return;
+        deliver(Input.KeyUp, WINDOW, Phase.AfterControl, event);
+      });
+    },
+  };
+})();

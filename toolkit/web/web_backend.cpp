@@ -1,0 +1,159 @@
+// The toolkit in a browser page: every operation is handed to the page's
+// side of the backend (dom.js), and the page's input comes back through
+// tkDeliver. Texts cross as UTF-8 std::string, which embind turns into the
+// page's strings.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <deque>
+#include <utility>
+
+#include "toolkit/backend.h"
+
+namespace tk {
+namespace {
+
+using emscripten::val;
+
+val Dom() { return val::global("tkDom"); }
+
+val PictureOf(const Picture& picture) {
+  val steps = val::array();
+  for (const DrawStep& step : picture.steps) {
+    val points = val::array();
+    for (const Point& point : step.points) {
+      points.call<void>("push", point.x);
+      points.call<void>("push", point.y);
+    }
+    val drawn = val::object();
+    drawn.set("type", static_cast<int>(step.type));
+    drawn.set("points", points);
+    drawn.set("pen", step.pen);
+    drawn.set("penWidth", step.penWidth);
+    drawn.set("fill", step.fill);
+    drawn.set("text", step.text);
+    drawn.set("textHeight", step.textHeight);
+    drawn.set("bold", step.bold);
+    drawn.set("upward", step.upward);
+    steps.call<void>("push", drawn);
+  }
+  val drawn = val::object();
+  drawn.set("width", picture.width);
+  drawn.set("height", picture.height);
+  drawn.set("background", picture.background);
+  drawn.set("steps", steps);
+  return drawn;
+}
+
+val RowOf(const Control& control) {
+  val row = val::object();
+  row.set("kind", static_cast<int>(control.kind));
+  row.set("name", control.name);
+  row.set("x", control.x);
+  row.set("y", control.y);
+  row.set("width", control.width);
+  row.set("height", control.height);
+  row.set("text", control.text);
+  row.set("face", control.font.face);
+  row.set("fontHeight", control.font.height);
+  row.set("bold", control.font.bold);
+  row.set("textColor", control.textColor);
+  row.set("backColor", control.backColor);
+  row.set("multiLine", control.multiLine);
+  row.set("alignment", static_cast<int>(control.alignment));
+  row.set("inputMode", static_cast<int>(control.inputMode));
+  row.set("minimum", control.minimum);
+  row.set("maximum", control.maximum);
+  row.set("position", control.position);
+  row.set("tickInterval", control.tickInterval);
+  row.set("pageStep", control.pageStep);
+  row.set("lineStep", control.lineStep);
+  row.set("shape", static_cast<int>(control.shape));
+  row.set("fill", control.fill);
+  row.set("picture", control.picture ? PictureOf(*control.picture) : val::null());
+  return row;
+}
+
+std::deque<std::function<void()>>& Posted() {
+  static std::deque<std::function<void()>> tasks;
+  return tasks;
+}
+
+class WebBackend : public Backend {
+ public:
+  void Initialise(int&, char**) override { Dom().call<void>("listenToPage"); }
+
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override {
+    Dom().call<void>("createWindow", caption, clientWidth, clientHeight);
+  }
+  void CreateControl(ControlId id, const Control& row) override { Dom().call<void>("createControl", id, RowOf(row)); }
+  bool TakesFocus(ControlId id) override { return Dom().call<bool>("takesFocus", id); }
+  void SetFocus(ControlId id) override { Dom().call<void>("setFocus", id); }
+  void ShowCentred(int outerWidth, int outerHeight) override {
+    Dom().call<void>("showCentred", outerWidth, outerHeight);
+  }
+  void HideWindow() override { Dom().call<void>("hideWindow"); }
+  void DestroyWindow() override { Dom().call<void>("destroyWindow"); }
+  // The page runs the loop: main returns, and the page stays alive.
+  bool RunLoop() override { return false; }
+  void QuitLoop() override {}
+  void Post(std::function<void()> task) override {
+    Posted().push_back(std::move(task));
+    Dom().call<void>("post");
+  }
+
+  void SetCaption(const std::string& caption) override { Dom().call<void>("setCaption", caption); }
+  int ClientHeight() override { return Dom().call<int>("clientHeight"); }
+  void SetClientHeight(int height) override { Dom().call<void>("setClientHeight", height); }
+  void SetVisualStyle(int style) override { Dom().call<void>("setVisualStyle", style); }
+
+  std::string Text(ControlId id) override { return Dom().call<std::string>("text", id); }
+  void SetText(ControlId id, const std::string& text) override { Dom().call<void>("setText", id, text); }
+  void AppendText(ControlId id, const std::string& text) override { Dom().call<void>("appendText", id, text); }
+  void Select(ControlId id, int from, int to) override { Dom().call<void>("select", id, from, to); }
+
+  void SetFill(ControlId id, Color fill, const std::string& description) override {
+    Dom().call<void>("setFill", id, fill, description);
+  }
+  bool Checked(ControlId id) override { return Dom().call<bool>("checked", id); }
+  int SliderPosition(ControlId id) override { return Dom().call<int>("sliderPosition", id); }
+  void StartTimer(ControlId id, int period) override { Dom().call<void>("startTimer", id, period); }
+  void StopTimer(ControlId id) override { Dom().call<void>("stopTimer", id); }
+};
+
+int DeliverFromPage(int kind, int control, int phase, int keyCode, int modifiers, int x, int y, bool autoRepeat,
+                    bool fromPopup) {
+  const Input input{.kind = static_cast<InputKind>(kind),
+                    .control = control,
+                    .phase = static_cast<Phase>(phase),
+                    .keyCode = keyCode,
+                    .modifiers = modifiers,
+                    .x = x,
+                    .y = y,
+                    .autoRepeat = autoRepeat,
+                    .fromPopup = fromPopup};
+  return Deliver(input) == Verdict::Cancel ? 1 : 0;
+}
+
+bool AcceptsTypedFromPage(int mode, int character) {
+  return AcceptsTypedCharacter(static_cast<InputMode>(mode), static_cast<char32_t>(character));
+}
+
+void RunPosted() {
+  if (Posted().empty()) return;
+  std::function<void()> task = std::move(Posted().front());
+  Posted().pop_front();
+  task();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<WebBackend>(); }
+
+}  // namespace tk
+
+EMSCRIPTEN_BINDINGS(toolkit_web_backend) {
+  emscripten::function("tkDeliver", &tk::DeliverFromPage);
+  emscripten::function("tkAcceptsTyped", &tk::AcceptsTypedFromPage);
+  emscripten::function("tkRunPosted", &tk::RunPosted);
+}
