@@ -165,6 +165,7 @@ var tkDom = (function () {
     label.textContent = row.text;
     place(label, row);
     colours(label, row);
+    listenMouse(label, id);
     return { element: label };
   }
 
