@@ -418,16 +418,8 @@ var tkDom = (function () {
       client.className = 'tk-client';
       client.style.width = clientWidth + 'px';
       client.style.height = clientHeight + 'px';
-      client.addEventListener('mouseup', function (event) {
-        if (event.button !== 0) return;
-        const at = pointIn(client, event);
-        deliver(Input.LeftButtonUp, WINDOW, Phase.AfterControl, event, at[0], at[1]);
-      });
-      client.addEventListener('dblclick', function (event) {
-        if (event.button !== 0) return;
-        const at = pointIn(client, event);
-        deliver(Input.DoubleClick, WINDOW, Phase.AfterControl, event, at[0], at[1]);
-      });
+      // Clicks on the free client area are the window's own.
+      listenMouse(client, WINDOW);
       frame.appendChild(client);
       desktop.appendChild(frame);
       this.setCaption(caption);

@@ -1,0 +1,137 @@
+// Figures of the web build, in the system's headless Chromium: what a page
+// costs to fetch, how soon its window is painted against an empty page with
+// one canvas, how long a key release takes in radixconv, and how a
+// million-character paste is taken. Prints one table.
+//
+// Usage: node bench/web_bench.mjs SITE_DIR
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launchBrowser, serveSite } from '../tests/browser/harness.mjs';
+
+const siteDir = path.resolve(process.argv[2] || 'build-web/site');
+const programs = ['seg7demo', 'baudfind', 'radixconv'];
+const PAIRS = 15;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// Everything one program page fetches, compressed as a web server would.
+function transferSize(program) {
+  const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, 'style.css', 'song-subset.woff2'];
+  let raw = 0;
+  let compressed = 0;
+  for (const file of files) {
+    const bytes = fs.readFileSync(path.join(siteDir, file));
+    raw += bytes.length;
+    // The font is compressed already; servers send it as it is.
+    compressed += file.endsWith('.woff2') ? bytes.length : zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, compressed };
+}
+
+// Navigation to the first paint with content, in milliseconds.
+async function firstPaint(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
+  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
+  await page.close();
+  return paint;
+}
+
+async function keyRelease(browser, origin) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/radixconv.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  const perRelease = await page.evaluate(() => {
+    const field = document.querySelector('[aria-label="输入10"]');
+    field.value = '255';
+    // The key up of "5" in 输入10 (control 0), as the page hands it over.
+    const rounds = 2000;
+    const start = performance.now();
+    for (let round = 0; round < rounds; ++round) {
+      field.value = '255';
+      Module.tkDeliver(1, 0, 1, 53, 0, 0, 0, false, false);
+    }
+    return (performance.now() - start) / rounds;
+  });
+  await page.close();
+  return perRelease;
+}
+
+// A million characters pasted into a field, then its key release (the
+// release of Ctrl+V): the time until the page answers again.
+async function millionPaste(browser, origin, program, field, character) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/${program}.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  const start = Date.now();
+  await page.evaluate((name, text) => {
+    const box = document.querySelector(`[aria-label="${name}"]`);
+    box.focus();
+    box.value = text;
+    box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+    const up = new KeyboardEvent('keyup', { bubbles: true, ctrlKey: true });
+    Object.defineProperty(up, 'keyCode', { get: () => 86 });
+    box.dispatchEvent(up);
+  }, field, character.repeat(1000000));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+  const answered = Date.now() - start;
+  await page.close();
+  return answered;
+}
+
+const site = await serveSite(siteDir);
+const floorDir = fs.mkdtempSync('/tmp/web-floor-');
+fs.writeFileSync(path.join(floorDir, 'index.html'),
+  '<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>' +
+  '<canvas id="c" width="500" height="350"></canvas><script>' +
+  'const c = document.getElementById("c").getContext("2d"); c.fillStyle = "#e4ecf7"; c.fillRect(0, 0, 500, 350);' +
+  '</script></body></html>');
+const floor = await serveSite(floorDir);
+const browser = await launchBrowser();
+const rows = [];
+try {
+  for (const program of programs) {
+    const { raw, compressed } = transferSize(program);
+    rows.push([`${program}: page transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
+      `${(raw / 1024).toFixed(0)} KB raw`, compressed <= 600 * 1024 ? 'met' : 'MISSED', '<= 600 KB']);
+  }
+  for (const program of programs) {
+    const ratios = [];
+    const paints = [];
+    const floors = [];
+    for (let pair = 0; pair < PAIRS; ++pair) {
+      const measured = await firstPaint(browser, `${site.origin}/${program}.html`);
+      const empty = await firstPaint(browser, `${floor.origin}/index.html`);
+      paints.push(measured);
+      floors.push(empty);
+      ratios.push(measured / empty);
+    }
+    rows.push([`${program}: navigation to first paint`, `${median(paints).toFixed(1)} ms`,
+      `${median(floors).toFixed(1)} ms floor`, `${median(ratios).toFixed(2)}x`, 'empty page, one canvas']);
+  }
+  const release = await keyRelease(browser, site.origin);
+  rows.push(['radixconv: key release in 输入10', `${(release * 1000).toFixed(0)} us`, '-',
+    release <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
+  const pastes = [
+    ['radixconv', '输入10', '9'], ['radixconv', '输入16', 'F'], ['radixconv', '输入2', '1'],
+    ['seg7demo', '段码', 'F'], ['baudfind', '编辑框1', '9'],
+  ];
+  for (const [program, field, character] of pastes) {
+    const answered = await millionPaste(browser, site.origin, program, field, character);
+    rows.push([`${program}: million "${character}" pasted in ${field}`, `${answered} ms`, '-',
+      answered <= 2000 ? 'met' : 'MISSED', 'answering <= 2 s']);
+  }
+} finally {
+  await browser.close();
+  site.server.close();
+  floor.server.close();
+  fs.rmSync(floorDir, { recursive: true });
+}
+const widths = [0, 1, 2, 3, 4].map((column) => Math.max(...rows.map((row) => String(row[column]).length)));
+for (const row of rows) console.log(`| ${row.map((cell, column) => String(cell).padEnd(widths[column])).join(' | ')} |`);
