@@ -75,12 +75,16 @@ describe('seg7demo', () => {
     // brings it down to about 10 ms.
     const slider = await (await page.$(control('滑块条1'))).boundingBox();
     await page.mouse.click(slider.x + slider.width - 2, slider.y + slider.height / 2);
+    // Each step powers one digit: LED1 to LED4 in turn.
+    const steps = new Set(['BF', 'DF', 'EF', '7F']);
     const seen = new Set();
-    for (let look = 0; look < 100 && seen.size < 4; ++look) {
-      seen.add(await valueOf(page, '位码'));
+    for (let look = 0; look < 200 && seen.size < steps.size; ++look) {
+      const code = await valueOf(page, '位码');
+      assert.ok(steps.has(code) || code === 'FF', `位码 showed ${code}`);
+      if (steps.has(code)) seen.add(code);
       await new Promise((resolve) => setTimeout(resolve, 5));
     }
-    assert.deepEqual([...seen].sort(), ['7F', 'BF', 'DF', 'EF'], `位码 took ${[...seen].join(', ')}`);
+    assert.equal(seen.size, steps.size, `位码 took ${[...seen].join(', ')}`);
     await clickCentre(page, '按钮1');
     await pressEscAndExpectTheEnd(page);
     await page.close();

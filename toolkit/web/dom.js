@@ -122,7 +122,10 @@ var tkDom = (function () {
       const kept = filterTyped(mode, event.data);
       if (kept === event.data) return;
       event.preventDefault();
-      if (kept !== '') element.setRangeText(kept, element.selectionStart, element.selectionEnd, 'end');
+      if (kept !== '') {
+        element.setRangeText(kept, element.selectionStart, element.selectionEnd, 'end');
+        element.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: kept }));
+      }
     });
     let before = null;
     element.addEventListener('compositionstart', function () {
@@ -134,6 +137,7 @@ var tkDom = (function () {
       const kept = filterTyped(mode, committed);
       if (kept !== committed) {
         element.value = before.value.slice(0, before.start) + kept + before.value.slice(before.end);
+        element.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertCompositionText' }));
         const caret = before.start + kept.length;
         element.setSelectionRange(caret, caret);
       }
@@ -184,7 +188,11 @@ var tkDom = (function () {
     listenFocus(box, id);
     listenMouse(box, id);
     if (row.inputMode !== 0) listenTypingFilter(box, row.inputMode);
-    return { element: box, editBox: true, pending: '' };
+    const control = { element: box, editBox: true, pending: '', revision: 0 };
+    // Every change the user makes announces itself with an input event; the
+    // backend's own writes count theirs where they make them.
+    box.addEventListener('input', function () { ++control.revision; });
+    return control;
   }
 
   function createButton(id, row) {
@@ -382,6 +390,7 @@ var tkDom = (function () {
     const box = control.element;
     box.value += control.pending;
     control.pending = '';
+    ++control.revision;
     box.setSelectionRange(box.value.length, box.value.length);
     box.scrollTop = box.scrollHeight;
   }
@@ -522,13 +531,24 @@ var tkDom = (function () {
       return controls[id].element.value;
     },
 
+    // Counts the changes of a box's text, so that the backend converts a
+    // text it has read before only once.
+    revision: function (id) {
+      const control = controls[id];
+      return control.revision + (control.pending === '' ? 0 : 1);
+    },
+
     setText: function (id, text) {
       const box = controls[id].element;
       controls[id].pending = '';
+      ++controls[id].revision;
+      // A new value puts the caret at the end and keeps the scroll place;
+      // the caret goes to the start. Scrolling a box whose value was just
+      // replaced would lay a pasted million characters out at once, so the
+      // multi-line box alone is scrolled back, where that is cheap.
       box.value = text;
       box.setSelectionRange(0, 0);
-      box.scrollTop = 0;
-      box.scrollLeft = 0;
+      if (box.tagName === 'TEXTAREA') box.scrollTop = 0;
     },
 
     // Appends are gathered and inserted in one go once the handler has

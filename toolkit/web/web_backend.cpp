@@ -6,6 +6,7 @@
 #include <emscripten/val.h>
 
 #include <deque>
+#include <map>
 #include <utility>
 
 #include "toolkit/backend.h"
@@ -93,7 +94,10 @@ class WebBackend : public Backend {
     Dom().call<void>("showCentred", outerWidth, outerHeight);
   }
   void HideWindow() override { Dom().call<void>("hideWindow"); }
-  void DestroyWindow() override { Dom().call<void>("destroyWindow"); }
+  void DestroyWindow() override {
+    texts_.clear();
+    Dom().call<void>("destroyWindow");
+  }
   // The page runs the loop: main returns, and the page stays alive.
   bool RunLoop() override { return false; }
   void QuitLoop() override {}
@@ -107,7 +111,19 @@ class WebBackend : public Backend {
   void SetClientHeight(int height) override { Dom().call<void>("setClientHeight", height); }
   void SetVisualStyle(int style) override { Dom().call<void>("setVisualStyle", style); }
 
-  std::string Text(ControlId id) override { return Dom().call<std::string>("text", id); }
+  // A handler may read a pasted million characters once for every line it
+  // writes; carrying them out of the page each time costs far more than
+  // asking whether they changed.
+  std::string Text(ControlId id) override {
+    const int revision = Dom().call<int>("revision", id);
+    Cached& cached = texts_[id];
+    if (!cached.valid || cached.revision != revision) {
+      cached.text = Dom().call<std::string>("text", id);
+      cached.revision = Dom().call<int>("revision", id);
+      cached.valid = true;
+    }
+    return cached.text;
+  }
   void SetText(ControlId id, const std::string& text) override { Dom().call<void>("setText", id, text); }
   void AppendText(ControlId id, const std::string& text) override { Dom().call<void>("appendText", id, text); }
   void Select(ControlId id, int from, int to) override { Dom().call<void>("select", id, from, to); }
@@ -119,6 +135,14 @@ class WebBackend : public Backend {
   int SliderPosition(ControlId id) override { return Dom().call<int>("sliderPosition", id); }
   void StartTimer(ControlId id, int period) override { Dom().call<void>("startTimer", id, period); }
   void StopTimer(ControlId id) override { Dom().call<void>("stopTimer", id); }
+
+ private:
+  struct Cached {
+    bool valid = false;
+    int revision = 0;
+    std::string text;
+  };
+  std::map<ControlId, Cached> texts_;
 };
 
 int DeliverFromPage(int kind, int control, int phase, int keyCode, int modifiers, int x, int y, bool autoRepeat,

@@ -38,7 +38,9 @@ var conformanceUser = {
   },
 
   paste: function (id, text) {
-    tkDom.focusElement(id).value = text;
+    const field = tkDom.focusElement(id);
+    field.value = text;
+    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
   },
 
   selection: function (id) {

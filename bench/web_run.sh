@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the site (scripts/build-site.sh) and prints the web build's figures
+# in the system's headless Chromium (bench/web_bench.mjs): each page's
+# compressed transfer size, navigation to the window's first paint against
+# an empty page with one canvas, a key release in radixconv's 输入10, and a
+# million-character paste into each field.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+site=$("$here/scripts/build-site.sh")
+"$here/scripts/ensure-packages.sh" web-test >&2
+(cd "$here/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
+CHROMIUM=/usr/bin/chromium node "$here/bench/web_bench.mjs" "$site"
