@@ -21,7 +21,9 @@ function median(values) {
 
 // Everything one program page fetches, compressed as a web server would.
 function transferSize(program) {
-  const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, 'style.css', 'song-subset.woff2'];
+  // Every font counts, though a page fetches only those of the sizes it shows.
+  const fonts = fs.readdirSync(siteDir).filter((file) => file.endsWith('.woff2'));
+  const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, 'style.css', ...fonts];
   let raw = 0;
   let compressed = 0;
   for (const file of files) {

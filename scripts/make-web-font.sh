@@ -2,7 +2,10 @@
 # Usage: scripts/make-web-font.sh [OUTPUT.woff2]
 # Makes the web font of the programs' Song face: AR PL UMing CN (its licence
 # permits redistribution) cut down to the characters the programs show, as
-# WOFF2, into build-web/fonts/ by default, and prints its size. The
+# WOFF2, into build-web/fonts/ by default, and prints its size. Beside it go
+# the face's own bitmaps for 11 to 16 px as fonts of whole-pixel squares
+# (song-px-SIZE.woff2, and -bold), which draw small text as crisply as the
+# desktop does (scripts/make_bitmap_web_fonts.py). The
 # characters are read from the string literals of the program and core
 # sources, so the font follows the code; printable ASCII is always in.
 # Characters a user types and the font lacks come from the visitor's fonts.
@@ -53,3 +56,4 @@ fi
   --layout-features='*' --flavor=woff2 --output-file="$output"
 echo "$("$python" -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8").read()))' "$characters") characters," \
   "$(stat -c %s "$output") bytes: $output"
+"$python" "$here/scripts/make_bitmap_web_fonts.py" "$face_file" "$face_index" "$characters" "$(dirname "$output")"

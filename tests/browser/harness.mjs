@@ -110,3 +110,34 @@ export function runNative(tool, args) {
     child.on('close', (code) => (code === 0 ? resolve(out) : reject(new Error(`${tool} exited ${code}`))));
   });
 }
+
+// How close the ink of a control's text comes to a colour (0xRRGGBB): the
+// smallest, over the control's pixels on screen, of the largest difference
+// in any channel; and how many shades it shows.
+export async function inkOf(page, name, colour) {
+  const box = await (await page.$(control(name))).boundingBox();
+  const shot = await page.screenshot({
+    encoding: 'base64',
+    clip: { x: Math.floor(box.x), y: Math.floor(box.y), width: Math.ceil(box.width), height: Math.ceil(box.height) },
+  });
+  return page.evaluate(async (png, wanted) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${png}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    const target = [(wanted >> 16) & 0xFF, (wanted >> 8) & 0xFF, wanted & 0xFF];
+    let nearest = 255;
+    const shades = new Set();
+    for (let at = 0; at < pixels.length; at += 4) {
+      const distance = Math.max(...[0, 1, 2].map((channel) => Math.abs(pixels[at + channel] - target[channel])));
+      nearest = Math.min(nearest, distance);
+      shades.add((pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2]);
+    }
+    return { nearest, shades: shades.size };
+  }, shot, colour);
+}

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  clickCentre, control, ended, lamp, launchBrowser, openProgram, runNative, serveSite, typeInto, valueOf, windowBox,
+  clickCentre, control, ended, inkOf, lamp, launchBrowser, openProgram, runNative, serveSite, typeInto, valueOf, windowBox,
 } from './harness.mjs';
 
 const siteDir = path.resolve(process.env.SITE_DIR || 'site');
@@ -130,6 +130,33 @@ describe('radixconv', () => {
     const page = await openProgram(browser, site.origin, 'radixconv');
     await page.keyboard.type('1a-2', { delay: 10 });
     assert.equal(await valueOf(page, '输入10'), '1-2');
+    await page.close();
+  });
+});
+
+describe('small text', () => {
+  // Black text reaches within 0x20 of black, coloured text within 0x40 of
+  // its colour, as on the desktop; large text stays smoothed.
+  const texts = [
+    ['seg7demo', '按钮3', 0x000000, 0x20], ['seg7demo', '按钮1', 0x000000, 0x20],
+    ['baudfind', '标签1', 0x000000, 0x20], ['baudfind', '编辑框1', 0x000000, 0x20], ['baudfind', '按钮1', 0x000000, 0x20],
+    ['radixconv', '标签1', 0x0000FF, 0x40], ['radixconv', '标签8', 0x0000FF, 0x40],
+  ];
+  for (const [program, name, colour, within] of texts) {
+    test(`${program}: ${name} is drawn crisply`, async () => {
+      const page = await openProgram(browser, site.origin, program);
+      await page.evaluate(() => document.fonts.ready);
+      const ink = await inkOf(page, name, colour);
+      assert.ok(ink.nearest <= within, `${name}: nearest ink 0x${ink.nearest.toString(16)} from its colour`);
+      await page.close();
+    });
+  }
+
+  test('large text keeps its shades', async () => {
+    const page = await openProgram(browser, site.origin, 'radixconv');
+    await page.evaluate(() => document.fonts.ready);
+    const ink = await inkOf(page, '标签9', 0x000000);
+    assert.ok(ink.shades >= 8, `十: shows ${ink.shades} shades`);
     await page.close();
   });
 });

@@ -39,9 +39,14 @@ var tkDom = (function () {
     return 'rgb(' + red + ',' + green + ',' + blue + ')';
   }
 
+  // Small Song text is drawn from the face's own bitmaps, as on the
+  // desktop: a font of whole-pixel squares for each size that has them.
   function font(face, height, bold) {
-    const family = face === '' || face === '宋体' ? SONG : '"' + face + '", ' + SONG;
-    return (bold ? 'bold ' : '') + (height > 0 ? height : DEFAULT_FONT_HEIGHT) + 'px ' + family;
+    const size = height > 0 ? height : DEFAULT_FONT_HEIGHT;
+    const song = face === '' || face === '宋体';
+    let family = song ? SONG : '"' + face + '", ' + SONG;
+    if (song && size >= 11 && size <= 16) family = '"TkSongPx' + size + '", ' + family;
+    return (bold ? 'bold ' : '') + size + 'px ' + family;
   }
 
   function deliver(kind, id, phase, event, x, y, fromPopup) {
@@ -345,6 +350,12 @@ var tkDom = (function () {
       canvas.style.left = Math.floor((row.width - row.picture.width) / 2) + 'px';
       drawPicture(canvas, row.picture);
       holder.appendChild(canvas);
+      // A canvas draws with the fonts already loaded: once the picture's
+      // own have arrived, it is drawn again with them.
+      const fonts = new Set(row.picture.steps.filter(function (step) { return step.type === Step.Text; })
+        .map(function (step) { return font('', step.textHeight, step.bold); }));
+      Promise.all([...fonts].map(function (wanted) { return document.fonts.load(wanted, '0A中'); }))
+        .then(function () { drawPicture(canvas, row.picture); });
     }
     listenMouse(holder, id);
     return { element: holder };
