@@ -5,7 +5,8 @@
 # WOFF2, into build-web/fonts/ by default, and prints its size. Beside it go
 # the face's own bitmaps for 11 to 16 px as fonts of whole-pixel squares
 # (song-px-SIZE.woff2, and -bold), which draw small text as crisply as the
-# desktop does (scripts/make_bitmap_web_fonts.py). The
+# desktop does (scripts/make_bitmap_web_fonts.py). The site's build runs it;
+# it needs the [web] packages, which scripts/build-site.sh installs. The
 # characters are read from the string literals of the program and core
 # sources, so the font follows the code; printable ASCII is always in.
 # Characters a user types and the font lacks come from the visitor's fonts.
@@ -20,7 +21,6 @@ source_folders=(seg7demo baudfind radixconv radixcore)
 # another python3 earlier on the PATH would not see.
 python=/usr/bin/python3
 
-"$here/scripts/ensure-packages.sh" web
 mkdir -p "$(dirname "$output")"
 characters=$(mktemp)
 trap 'rm -f "$characters"' EXIT

@@ -32,7 +32,6 @@ using Handler = std::function<bool(const EventArgs&)>;
 
 struct ControlState {
   Kind kind = Kind::Label;
-  ByteText name;
   bool multiLine = false;
   InputMode inputMode = InputMode::Normal;
   // Edit boxes: the selection as the program last wrote it, in bytes.
@@ -356,7 +355,6 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
     }
     ControlState state;
     state.kind = control.kind;
-    state.name = control.name;
     state.multiLine = control.multiLine;
     state.inputMode = control.inputMode;
     state.fill = control.fill;

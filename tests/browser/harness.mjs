@@ -51,8 +51,7 @@ export async function openProgram(browser, origin, program) {
   });
   await page.goto(`${origin}/${program}.html`);
   await page.waitForSelector('.tk-window', { visible: true });
-  await page.waitForFunction(() => document.activeElement && document.activeElement.dataset.control !== undefined ||
-                                   (document.activeElement && document.activeElement.closest('[data-control]')));
+  await page.waitForFunction(() => document.activeElement?.closest('[data-control]'));
   page.problems = problems;
   return page;
 }

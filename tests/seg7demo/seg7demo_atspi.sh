@@ -33,11 +33,9 @@ watcher=$!
 for _ in $(seq 50); do grep -q '^ready$' "$events" && break; sleep 0.1; done
 
 xs_focus "$wid"
-xs_key ctrl+a
-xs_type 28
+xs_retype 28
 xs_key Tab
-xs_key ctrl+a
-xs_type BF
+xs_retype BF
 
 after=$(read_lamps)
 [[ "$after" == "A1=红 B1=红 C1=红 D1=红 E1=红 F1=红 G1=无 DP1=无 A2=无 " ]] ||

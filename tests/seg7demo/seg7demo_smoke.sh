@@ -32,11 +32,9 @@ done
 
 # The focus starts in 段码 (P0); Tab moves on to 位码 (P2).
 xs_focus "$wid"
-xs_key ctrl+a
-xs_type 28
+xs_retype 28
 xs_key Tab
-xs_key ctrl+a
-xs_type BF
+xs_retype BF
 
 for lamp in A1 B1 C1 D1 E1 F1; do
   colour=$(lamp_colour "$lamp")

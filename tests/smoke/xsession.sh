@@ -107,6 +107,12 @@ xs_type() {
   sleep 0.2
 }
 
+# Replaces the whole text of the focused field by typing over it.
+xs_retype() {
+  xs_key ctrl+a
+  xs_type "$1"
+}
+
 xs_key() {
   xdotool key --delay 40 "$@"
   sleep 0.2

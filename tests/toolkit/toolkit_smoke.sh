@@ -50,8 +50,7 @@ expect_count "window LeftButtonReleased" 2
 
 xs_focus "$wid"
 xs_click "$wid" 120 24
-xs_key ctrl+a
-xs_type "1a2"
+xs_retype "1a2"
 grep -qxF "输入10 KeyReleased 50 12" "$journal" || xs_fail "typing gave: $(grep KeyReleased "$journal" | tail -n 1)"
 
 xs_key Escape

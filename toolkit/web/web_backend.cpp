@@ -115,12 +115,12 @@ class WebBackend : public Backend {
   // writes; carrying them out of the page each time costs far more than
   // asking whether they changed.
   std::string Text(ControlId id) override {
+    // The revision counts appends still waiting to go in, which reading
+    // the text puts in.
     const int revision = Dom().call<int>("revision", id);
     Cached& cached = texts_[id];
     if (!cached.valid || cached.revision != revision) {
-      cached.text = Dom().call<std::string>("text", id);
-      cached.revision = Dom().call<int>("revision", id);
-      cached.valid = true;
+      cached = {true, revision, Dom().call<std::string>("text", id)};
     }
     return cached.text;
   }
