@@ -2,7 +2,8 @@
 # Usage: scripts/build-gmp-wasm.sh
 # Builds GMP for WebAssembly with Emscripten, from Debian's source package,
 # into $WEB_DEPS_DIR/gmp (see scripts/web-env.sh), and prints where
-# libgmp.a and gmp.h are. Does nothing more when both are already there.
+# libgmp.a and gmp.h are. Does nothing more when a library built by this
+# recipe is already there; one built by an older recipe is built again.
 #
 # Debian packages no WebAssembly GMP, so its source package is fetched with
 # apt-get from the Debian archive this machine already uses. That runs apt
@@ -13,11 +14,16 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/web-env.sh"
 prefix=$WEB_DEPS_DIR/gmp
 
+# Changing how the library is built changes this line, so that cached
+# libraries built the older way are replaced.
+recipe="Debian source, generic C, 64-bit limbs, IEEE little-endian doubles, CFLAGS=-O2, static"
+
 report() {
   echo "libgmp.a: $prefix/lib/libgmp.a"
   echo "gmp.h:    $prefix/include/gmp.h"
 }
-if [[ -f "$prefix/lib/libgmp.a" && -f "$prefix/include/gmp.h" ]]; then
+if [[ -f "$prefix/lib/libgmp.a" && -f "$prefix/include/gmp.h" && -f "$prefix/recipe" ]] \
+    && [[ $(cat "$prefix/recipe") == "$recipe" ]]; then
   report
   exit 0
 fi
@@ -85,13 +91,28 @@ if [[ ! -f "$src/doc/Makefile.in" ]]; then
   printf 'all:\n.DEFAULT:\n\t@:\n' > "$src/doc/Makefile.in"
 fi
 
-# Plain C limbs (no assembly), static only. Configure runs many small
-# compiles, each a start of the Emscripten driver: it takes minutes.
+# WebAssembly multiplies 64-bit integers natively, but its C ABI's long is
+# 32 bits, from which GMP takes its limb size. Limbs of long long halve the
+# limb count, and a million decimal digits convert in well under half the
+# time. GMP's configure offers that setup only for the hosts it knows to
+# have it, so its generic host is told so here.
+sed -i '/^  none-\*-\*)$/,/;;/ s/^    enable_assembly=no$/    enable_assembly=no; limb=longlong/' "$src/configure"
+if ! grep -q '^    enable_assembly=no; limb=longlong$' "$src/configure"; then
+  echo "GMP's configure no longer looks as expected: cannot choose 64-bit limbs" >&2
+  exit 1
+fi
+
+# Plain C (no assembly), static only. Configure cannot read the format of
+# a double out of a WebAssembly object, and GMP's fallback for an unknown
+# format gets mpz_set_d wrong with these limbs: WebAssembly's doubles are
+# IEEE little-endian. Configure runs many small compiles, each a start of
+# the Emscripten driver: it takes minutes.
 echo "Configuring GMP for WebAssembly (a few minutes)"
 mkdir -p "$work/build"
 start=$SECONDS
 (cd "$work/build" && emconfigure "$src/configure" --host=none --disable-assembly \
-  --disable-shared --enable-static --prefix="$prefix" CFLAGS="-O2" > "$work/configure.log" 2>&1) || {
+  --disable-shared --enable-static --prefix="$prefix" CFLAGS="-O2" \
+  gmp_cv_c_double_format="IEEE little endian" > "$work/configure.log" 2>&1) || {
   tail -n 30 "$work/configure.log" >&2
   exit 1
 }
@@ -107,6 +128,11 @@ start=$SECONDS
   tail -n 30 "$work/install.log" >&2
   exit 1
 }
+if ! grep -q '^#define _LONG_LONG_LIMB 1' "$work/stage$prefix/include/gmp.h"; then
+  echo "GMP was configured without 64-bit limbs" >&2
+  exit 1
+fi
+echo "$recipe" > "$work/stage$prefix/recipe"
 rm -rf "$prefix"
 mv "$work/stage$prefix" "$prefix"
 echo "Built and installed in $((SECONDS - start)) s"

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -122,6 +124,45 @@ TEST(ConvertRadix, HugeInputsConvertExactly) {
   const ByteText invalid = std::string(999999, '1') + "2";
   const ByteText message = Convert(invalid, 2, 10);
   EXPECT_EQ(message.size(), "参数错误-"_gbk.size() + invalid.size() + "不是一个有效的二进制数！"_gbk.size());
+}
+
+// (base^exponent) mod modulus, for a modulus below 2^64.
+std::uint64_t PowerModulo(std::uint64_t base, int exponent, std::uint64_t modulus) {
+  unsigned __int128 result = 1;
+  unsigned __int128 square = base % modulus;
+  for (; exponent > 0; exponent >>= 1) {
+    if (exponent & 1) result = result * square % modulus;
+    square = square * square % modulus;
+  }
+  return static_cast<std::uint64_t>(result);
+}
+
+// Large enough that conversion takes its divide-and-conquer and FFT paths.
+// 16^n - 1 is n hexadecimal Fs; its decimal digits are checked by facts that
+// need no big-number arithmetic: how many there are, the last eighteen, the
+// residues modulo 9 and 11 read from digit sums, and the way back.
+TEST(ConvertRadix, LongValuesConvertExactlyThroughDecimal) {
+  constexpr int kHexDigits = 300000;
+  const ByteText hex(kHexDigits, 'F');
+  const ByteText decimal = Convert(hex, 16, 10);
+
+  ASSERT_EQ(decimal.size(), static_cast<std::size_t>(std::floor(4 * kHexDigits * std::log10(2.0))) + 1);
+  constexpr std::uint64_t kTenTo18 = 1000000000000000000ULL;
+  const std::uint64_t last18 = (PowerModulo(16, kHexDigits, kTenTo18) + kTenTo18 - 1) % kTenTo18;
+  char expectedTail[19];
+  std::snprintf(expectedTail, sizeof expectedTail, "%018llu", static_cast<unsigned long long>(last18));
+  EXPECT_EQ(decimal.substr(decimal.size() - 18), expectedTail);
+  int digitSum = 0;
+  int alternatingSum = 0;
+  for (std::size_t fromRight = 0; fromRight < decimal.size(); ++fromRight) {
+    const int digit = decimal[decimal.size() - 1 - fromRight] - '0';
+    digitSum = (digitSum + digit) % 9;
+    alternatingSum = (alternatingSum + (fromRight % 2 == 0 ? digit : 11 - digit)) % 11;
+  }
+  EXPECT_EQ(digitSum, static_cast<int>((PowerModulo(16, kHexDigits, 9) + 8) % 9));
+  EXPECT_EQ(alternatingSum, static_cast<int>((PowerModulo(16, kHexDigits, 11) + 10) % 11));
+
+  EXPECT_EQ(Convert(decimal, 10, 16), hex);
 }
 
 // Random digit strings in random bases, checked against the standard
