@@ -39,12 +39,13 @@ void WriteConversion(const ByteText& source, int from, const ByteText& target, i
   tk::SetText(target, ConvertRadix(text, from, to));
 }
 
+// A text one to seven characters long becomes eight; any other stays.
+// Read once: the field may hold millions of digits.
 void PadBinaryField() {
   const ByteText& field = ControlNames().binaryField;
-  for (int length = 1; length < kBitLampCount; ++length) {
-    const ByteText binary = tk::GetText(field);
-    if (TextLength(binary) == length) tk::SetText(field, PaddingZeros(length) + binary);
-  }
+  const ByteText binary = tk::GetText(field);
+  const int length = TextLength(binary);
+  if (length >= 1 && length < kBitLampCount) tk::SetText(field, PaddingZeros(length) + binary);
 }
 
 void ShowBitLamps() {

@@ -54,10 +54,11 @@ void AppendGbk(ByteText& out, std::uint16_t gbk) {
 
 bool CanTrail(unsigned char byte) { return byte >= 0x40 && byte != 0x7F && byte != 0xFF; }
 
-// Runs through text: ASCII is the same byte in both encodings and is copied;
-// at any other byte, convertOne(at, left, out) appends what the character
-// there becomes and returns how many bytes it took (all that are left when
-// the text ends inside the character).
+// Runs through text: ASCII is the same byte in both encodings and is copied
+// a run at a time (a pasted million digits is one run); at any other byte,
+// convertOne(at, left, out) appends what the character there becomes and
+// returns how many bytes it took (all that are left when the text ends
+// inside the character).
 template <typename ConvertOne>
 std::string ConvertEach(std::string_view text, std::size_t expectedSize, ConvertOne convertOne) {
   std::string out;
@@ -65,11 +66,10 @@ std::string ConvertEach(std::string_view text, std::size_t expectedSize, Convert
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   while (at != end) {
-    if (*at < 0x80) {
-      out += static_cast<char>(*at++);
-    } else {
-      at += convertOne(at, static_cast<std::size_t>(end - at), out);
-    }
+    const auto* const run = at;
+    while (at != end && *at < 0x80) ++at;
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(at - run));
+    if (at != end) at += convertOne(at, static_cast<std::size_t>(end - at), out);
   }
   return out;
 }

@@ -27,6 +27,9 @@ var tkDom = (function () {
   // The face colours of the three visual styles; no style is the plain grey.
   const FACES = { 0: '#efefef', 1: '#ece9d8', 2: '#e4ecf7', 3: '#e6eee0' };
 
+  const utf8Encoder = new TextEncoder();
+  const utf8Decoder = new TextDecoder();
+
   let frame = null;     // the window's framed box
   let client = null;    // its client area, where the controls sit
   let titleText = null;
@@ -542,6 +545,11 @@ var tkDom = (function () {
       return controls[id].element.value;
     },
 
+    // The text as UTF-8 bytes, for the backend.
+    textBytes: function (id) {
+      return utf8Encoder.encode(this.text(id));
+    },
+
     // Counts the changes of a box's text, so that the backend converts a
     // text it has read before only once.
     revision: function (id) {
@@ -549,7 +557,12 @@ var tkDom = (function () {
       return control.revision + (control.pending === '' ? 0 : 1);
     },
 
-    setText: function (id, text) {
+    // Takes the text as UTF-8 bytes. Returns the box's revision when it
+    // holds the text as written, so that the backend need not read a text
+    // it has just written; -1 when the browser cleaned the value up on the
+    // way in.
+    setText: function (id, bytes) {
+      const text = utf8Decoder.decode(bytes);
       const box = controls[id].element;
       controls[id].pending = '';
       ++controls[id].revision;
@@ -560,6 +573,7 @@ var tkDom = (function () {
       box.value = text;
       box.setSelectionRange(0, 0);
       if (box.tagName === 'TEXTAREA') box.scrollTop = 0;
+      return box.value.length === text.length ? controls[id].revision : -1;
     },
 
     // Appends are gathered and inserted in one go once the handler has

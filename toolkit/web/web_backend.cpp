@@ -1,7 +1,8 @@
 // The toolkit in a browser page: every operation is handed to the page's
 // side of the backend (dom.js), and the page's input comes back through
-// tkDeliver. Texts cross as UTF-8 std::string, which embind turns into the
-// page's strings.
+// tkDeliver. Texts cross as UTF-8: short ones as std::string, which embind
+// turns into the page's strings; the boxes' texts as bytes (BytesOf,
+// StringOf), which the browser's own encoder and decoder turn over.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -17,6 +18,22 @@ namespace {
 using emscripten::val;
 
 val Dom() { return val::global("tkDom"); }
+
+// A box may hold a pasted million characters. Embind reads and writes a
+// std::string a byte at a time in JavaScript; the page's TextEncoder and
+// TextDecoder do it natively, at a fraction of the cost.
+val BytesOf(const std::string& text) {
+  // A view into the module's memory, valid only until the memory grows:
+  // the page decodes it before doing anything else.
+  return val(emscripten::typed_memory_view(text.size(), reinterpret_cast<const unsigned char*>(text.data())));
+}
+
+std::string StringOf(const val& bytes) {
+  std::string text(bytes["length"].as<std::size_t>(), '\0');
+  val(emscripten::typed_memory_view(text.size(), reinterpret_cast<unsigned char*>(text.data())))
+      .call<void>("set", bytes);
+  return text;
+}
 
 val PictureOf(const Picture& picture) {
   val steps = val::array();
@@ -120,11 +137,15 @@ class WebBackend : public Backend {
     const int revision = Dom().call<int>("revision", id);
     Cached& cached = texts_[id];
     if (!cached.valid || cached.revision != revision) {
-      cached = {true, revision, Dom().call<std::string>("text", id)};
+      cached = {true, revision, StringOf(Dom().call<val>("textBytes", id))};
     }
     return cached.text;
   }
-  void SetText(ControlId id, const std::string& text) override { Dom().call<void>("setText", id, text); }
+  void SetText(ControlId id, const std::string& text) override {
+    const int revision = Dom().call<int>("setText", id, BytesOf(text));
+    Cached& cached = texts_[id];
+    cached = revision >= 0 ? Cached{true, revision, text} : Cached{};
+  }
   void AppendText(ControlId id, const std::string& text) override { Dom().call<void>("appendText", id, text); }
   void Select(ControlId id, int from, int to) override { Dom().call<void>("select", id, from, to); }
 
