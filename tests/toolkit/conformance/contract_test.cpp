@@ -242,6 +242,31 @@ TEST_F(Contract, SelectionsCountGbkBytes) {
   EXPECT_EQ(TheDriver().SelectedText(N().field), "a😀b中");
 }
 
+TEST_F(Contract, AWrittenTextReadsBackAsTheBoxShowsIt) {
+  Open();
+  struct Row {
+    const char* name;
+    ByteText written;
+    std::string shown;  // UTF-8
+    ByteText read;
+  };
+  const std::string digits(100000, '7');
+  const Row rows[] = {
+      {"Chinese and ASCII", "中文ab"_gbk, "中文ab", "中文ab"_gbk},
+      {"line breaks leave a single-line box", "a\r\nb\rc\nd", "abcd", "abcd"},
+      {"a long text", digits, digits, digits},
+  };
+  for (const Row& row : rows) {
+    tk::SetText(N().field, row.written);
+    tk::SetSelectionStart(N().field, 0);
+    tk::SetSelectionLength(N().field, 999999);
+    EXPECT_EQ(TheDriver().SelectedText(N().field), row.shown) << row.name;
+    EXPECT_EQ(tk::GetText(N().field), row.read) << row.name;
+  }
+  TheDriver().Paste(N().field, "12");
+  EXPECT_EQ(tk::GetText(N().field), "12") << "a paste after a write";
+}
+
 TEST_F(Contract, CharactersGbkLacksReadBackAsQuestionMarks) {
   Open();
   TheDriver().Paste(N().field, "a😀b한ßé");
