@@ -43,10 +43,27 @@ BENCHMARK_CAPTURE(ToCharsFloor, byte_2_to_10, 170u, 10);
 BENCHMARK_CAPTURE(ToCharsFloor, uint64_10_to_16, 18446744073709551615u, 16);
 BENCHMARK_CAPTURE(ToCharsFloor, uint64_16_to_2, 18446744073709551615u, 2);
 
-// A million characters: `first`, then `fill`, then `last`.
+// A million characters: `first`, then `fill`, then `last`. Two values take
+// turns, one digit apart, so that every round converts afresh rather than
+// repeating the conversion before it.
 void ConvertMillion(benchmark::State& state, char first, char fill, char last, int from, int to) {
-  const ByteText input = first + std::string(999998, fill) + last;
+  ByteText inputs[2] = {first + std::string(999998, fill) + last, {}};
+  inputs[1] = inputs[0];
+  inputs[1][1] = fill == '1' ? '0' : '1';
   ByteText text;
+  std::size_t turn = 0;
+  for (auto _ : state) {
+    text.assign(inputs[turn ^= 1]);
+    benchmark::DoNotOptimize(ConvertRadix(text, from, to));
+  }
+}
+
+// The same million digits converted again, as the second key release of a
+// paste (Ctrl after V) does.
+void ConvertMillionAgain(benchmark::State& state, char fill, int from, int to) {
+  const ByteText input(1000000, fill);
+  ByteText text = input;
+  ConvertRadix(text, from, to);
   for (auto _ : state) {
     text.assign(input);
     benchmark::DoNotOptimize(ConvertRadix(text, from, to));
@@ -58,5 +75,6 @@ BENCHMARK_CAPTURE(ConvertMillion, binary_to_decimal, '1', '1', '1', 2, 10)->Unit
 BENCHMARK_CAPTURE(ConvertMillion, lower_case_hex_to_binary, 'f', 'f', 'f', 16, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertMillion, invalid_last_digit, '1', '1', '2', 2, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertMillion, invalid_first_digit, '2', '1', '1', 2, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertMillionAgain, hex_to_decimal, 'F', 16, 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

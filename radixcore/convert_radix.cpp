@@ -142,13 +142,33 @@ struct Mpz {
   Mpz& operator=(const Mpz&) = delete;
 };
 
+// The last value past 64 bits that was read, and what it has been written
+// as. A key release converts its field afresh, and the field is often
+// converted again unchanged: a pasted million digits end in two releases,
+// of V and of Ctrl. Such a conversion is then a comparison and a copy,
+// where the arithmetic takes most of a second in a browser.
+struct LongValueMemo {
+  ByteText digits;
+  int from = 0;
+  Mpz value;
+  std::array<ByteText, 37> writtenIn;  // by base; empty until written
+};
+
 // Any length, exactly; for values past 64 bits.
 ByteText DigitsOfLongValue(const ByteText& digits, int from, int to) {
-  Mpz number;
-  mpz_set_str(number.value, digits.c_str(), from);
-  ByteText result(mpz_sizeinbase(number.value, to) + 2, '\0');
-  mpz_get_str(result.data(), -to, number.value);  // negative base: upper-case letters
-  result.resize(std::char_traits<char>::length(result.c_str()));
+  thread_local LongValueMemo memo;
+  if (memo.from != from || memo.digits != digits) {
+    memo.digits = digits;
+    memo.from = from;
+    mpz_set_str(memo.value.value, digits.c_str(), from);
+    for (ByteText& written : memo.writtenIn) ByteText().swap(written);
+  }
+  ByteText& result = memo.writtenIn[static_cast<std::size_t>(to)];
+  if (result.empty()) {
+    result.assign(mpz_sizeinbase(memo.value.value, to) + 2, '\0');
+    mpz_get_str(result.data(), -to, memo.value.value);  // negative base: upper-case letters
+    result.resize(std::char_traits<char>::length(result.c_str()));
+  }
   return result;
 }
 

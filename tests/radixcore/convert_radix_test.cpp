@@ -165,6 +165,46 @@ TEST(ConvertRadix, LongValuesConvertExactlyThroughDecimal) {
   EXPECT_EQ(Convert(decimal, 10, 16), hex);
 }
 
+// The digits of a 128-bit value, for checking values just past 64 bits.
+std::string DigitsOf(unsigned __int128 value, int base) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[value % static_cast<unsigned>(base)]);
+    value /= static_cast<unsigned>(base);
+  } while (value != 0);
+  return digits;
+}
+
+// Conversions past 64 bits in a row, as key releases make them: the same
+// digits again, the same digits in another base, other digits of the same
+// length, a lower-case form. None may get another's result.
+TEST(ConvertRadix, LongValuesInARowEachGetTheirOwnResult) {
+  const unsigned __int128 all80 = (static_cast<unsigned __int128>(1) << 80) - 1;
+  unsigned __int128 twentyFs36 = 0;
+  for (int digit = 0; digit < 20; ++digit) twentyFs36 = twentyFs36 * 36 + 15;
+  struct Row {
+    const char* name;
+    ByteText text;
+    int from, to;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"first", "FFFFFFFFFFFFFFFFFFFF", 16, 10, DigitsOf(all80, 10)},
+      {"same digits, other target", "FFFFFFFFFFFFFFFFFFFF", 16, 2, std::string(80, '1')},
+      {"same again", "FFFFFFFFFFFFFFFFFFFF", 16, 10, DigitsOf(all80, 10)},
+      {"same digits, other source base", "FFFFFFFFFFFFFFFFFFFF", 36, 10, DigitsOf(twentyFs36, 10)},
+      {"back to base 16", "FFFFFFFFFFFFFFFFFFFF", 16, 10, DigitsOf(all80, 10)},
+      {"other digits, same length", "FFFFFFFFFFFFFFFFFFFE", 16, 10, DigitsOf(all80 - 1, 10)},
+      {"lower case", "ffffffffffffffffffff", 16, 2, std::string(80, '1')},
+      {"to base 36", "FFFFFFFFFFFFFFFFFFFF", 16, 36, DigitsOf(all80, 36)},
+  };
+  for (const Row& row : rows) {
+    ByteText text = row.text;
+    EXPECT_EQ(ConvertRadix(text, row.from, row.to), row.expected) << row.name;
+    EXPECT_EQ(text, UpperCase(row.text)) << row.name;
+  }
+}
+
 // Random digit strings in random bases, checked against the standard
 // library's own integer parsing and printing.
 TEST(ConvertRadix, AgreesWithStandardConversionOnRandomValues) {
