@@ -571,9 +571,14 @@ var tkDom = (function () {
       // replaced would lay a pasted million characters out at once, so the
       // multi-line box alone is scrolled back, where that is cheap.
       box.value = text;
+      this.caretToStart(id);
+      return box.value.length === text.length ? controls[id].revision : -1;
+    },
+
+    caretToStart: function (id) {
+      const box = controls[id].element;
       box.setSelectionRange(0, 0);
       if (box.tagName === 'TEXTAREA') box.scrollTop = 0;
-      return box.value.length === text.length ? controls[id].revision : -1;
     },
 
     // Appends are gathered and inserted in one go once the handler has

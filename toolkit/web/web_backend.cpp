@@ -141,9 +141,16 @@ class WebBackend : public Backend {
     }
     return cached.text;
   }
+  // A handler often writes what a box already holds: radixconv rewrites
+  // both other fields on every key release, and a paste ends in two. Only
+  // the caret moves then; the browser is spared a million characters.
   void SetText(ControlId id, const std::string& text) override {
-    const int revision = Dom().call<int>("setText", id, BytesOf(text));
     Cached& cached = texts_[id];
+    if (cached.valid && cached.revision == Dom().call<int>("revision", id) && cached.text == text) {
+      Dom().call<void>("caretToStart", id);
+      return;
+    }
+    const int revision = Dom().call<int>("setText", id, BytesOf(text));
     cached = revision >= 0 ? Cached{true, revision, text} : Cached{};
   }
   void AppendText(ControlId id, const std::string& text) override { Dom().call<void>("appendText", id, text); }

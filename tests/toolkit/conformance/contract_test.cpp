@@ -265,6 +265,12 @@ TEST_F(Contract, AWrittenTextReadsBackAsTheBoxShowsIt) {
   }
   TheDriver().Paste(N().field, "12");
   EXPECT_EQ(tk::GetText(N().field), "12") << "a paste after a write";
+  tk::SetText(N().field, "abc");
+  TheDriver().Paste(N().field, "xyz");
+  tk::SetText(N().field, "abc");
+  tk::SetSelectionStart(N().field, 0);
+  tk::SetSelectionLength(N().field, 999999);
+  EXPECT_EQ(TheDriver().SelectedText(N().field), "abc") << "the same text written again after a paste";
 }
 
 TEST_F(Contract, CharactersGbkLacksReadBackAsQuestionMarks) {
