@@ -45,13 +45,14 @@ BENCHMARK_CAPTURE(ToCharsFloor, uint64_16_to_2, 18446744073709551615u, 2);
 
 // A million characters: `first`, then `fill`, then `last`. Two values take
 // turns, one digit apart, so that every round converts afresh rather than
-// repeating the conversion before it.
+// repeating the conversion before it; the turn carries over from one run
+// of the benchmark to the next, which may be a single round.
 void ConvertMillion(benchmark::State& state, char first, char fill, char last, int from, int to) {
   ByteText inputs[2] = {first + std::string(999998, fill) + last, {}};
   inputs[1] = inputs[0];
   inputs[1][1] = fill == '1' ? '0' : '1';
   ByteText text;
-  std::size_t turn = 0;
+  static std::size_t turn = 0;
   for (auto _ : state) {
     text.assign(inputs[turn ^= 1]);
     benchmark::DoNotOptimize(ConvertRadix(text, from, to));

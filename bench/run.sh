@@ -114,6 +114,8 @@ for case in decimal_to_binary hex_to_decimal binary_to_decimal lower_case_hex_to
   invalid_last_digit invalid_first_digit; do
   row "ConvertRadix million: $case" "$(figure convert_radix "ConvertMillion/$case" time)" - ms 1 max 500
 done
+row "ConvertRadix million: hex_to_decimal again" "$(figure convert_radix "ConvertMillionAgain/hex_to_decimal" time)" \
+  - ms 1 - -
 row "toolkit: 256 appends with captions" "$(figure toolkit BM_AppendTableWithCaption time)" - ms 1 - -
 row "toolkit: paste 1,000,000 digits in a field" "$(figure toolkit BM_MillionCharacterField time)" - ms 1 - -
 echo
