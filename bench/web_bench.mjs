@@ -12,6 +12,7 @@ import { launchBrowser, serveSite } from '../tests/browser/harness.mjs';
 const siteDir = path.resolve(process.argv[2] || 'build-web/site');
 const programs = ['seg7demo', 'baudfind', 'radixconv'];
 const PAIRS = 15;
+const PASTE_TRIALS = 3;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -65,25 +66,50 @@ async function keyRelease(browser, origin) {
   return perRelease;
 }
 
-// A million characters pasted into a field, then its key release (the
-// release of Ctrl+V): the time until the page answers again.
+// The key release after a million digits pasted into one of radixconv's
+// fields, timed inside the page: the handler's two ConvertRadix calls and
+// the writing of their results, without the layout that follows.
+async function millionRelease(browser, origin, field, control, character) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/radixconv.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  const handled = await page.evaluate((name, id, text) => {
+    const box = document.querySelector(`[aria-label="${name}"]`);
+    box.value = text;
+    box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+    // The key up of Ctrl+V, as the page hands it over.
+    const start = performance.now();
+    Module.tkDeliver(1, id, 1, 86, 1, 0, 0, false, false);
+    return performance.now() - start;
+  }, field, control, character.repeat(1000000));
+  await page.close();
+  return handled;
+}
+
+// A million characters pasted into a field as a person pastes them: the
+// clipboard holds them, the field is clicked and its text selected, and
+// Ctrl+V is pressed and let go. The time from the first key until the page
+// paints again: Chrome's own insertion, the key releases of V and of Ctrl
+// (each converts in radixconv), and the layout of what they wrote. The
+// paste comes a second after the window shows, as a person's would.
 async function millionPaste(browser, origin, program, field, character) {
   const page = await browser.newPage();
   await page.goto(`${origin}/${program}.html`);
   await page.waitForSelector('.tk-window', { visible: true });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const selector = `[aria-label="${field}"]`;
+  await page.click(selector);
+  await page.$eval(selector, (box) => box.select());
+  await page.evaluate((text) => navigator.clipboard.writeText(text), character.repeat(1000000));
   const start = Date.now();
-  await page.evaluate((name, text) => {
-    const box = document.querySelector(`[aria-label="${name}"]`);
-    box.focus();
-    box.value = text;
-    box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
-    const up = new KeyboardEvent('keyup', { bubbles: true, ctrlKey: true });
-    Object.defineProperty(up, 'keyCode', { get: () => 86 });
-    box.dispatchEvent(up);
-  }, field, character.repeat(1000000));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
   const answered = Date.now() - start;
+  const pasted = await page.$eval(selector, (box) => box.value.length);
   await page.close();
+  if (pasted !== 1000000) throw new Error(`${program} ${field}: ${pasted} characters arrived, not a million`);
   return answered;
 }
 
@@ -96,6 +122,7 @@ fs.writeFileSync(path.join(floorDir, 'index.html'),
   '</script></body></html>');
 const floor = await serveSite(floorDir);
 const browser = await launchBrowser();
+await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 const rows = [];
 try {
   for (const program of programs) {
@@ -120,14 +147,29 @@ try {
   const release = await keyRelease(browser, site.origin);
   rows.push(['radixconv: key release in 输入10', `${(release * 1000).toFixed(0)} us`, '-',
     release <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
+  // Control ids follow the layout's rows: 输入10 is 0, 输入16 is 1.
+  for (const [field, control, character] of [['输入10', 0, '9'], ['输入16', 1, 'F']]) {
+    const times = [];
+    for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
+      times.push(await millionRelease(browser, site.origin, field, control, character));
+    }
+    rows.push([`radixconv: key release after a million "${character}" in ${field}`,
+      `${median(times).toFixed(0)} ms`, `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`,
+      Math.max(...times) <= 1000 ? 'met' : 'MISSED', 'ConvertRadix twice <= 1 s']);
+  }
   const pastes = [
     ['radixconv', '输入10', '9'], ['radixconv', '输入16', 'F'], ['radixconv', '输入2', '1'],
     ['seg7demo', '段码', 'F'], ['baudfind', '编辑框1', '9'],
   ];
   for (const [program, field, character] of pastes) {
-    const answered = await millionPaste(browser, site.origin, program, field, character);
-    rows.push([`${program}: million "${character}" pasted in ${field}`, `${answered} ms`, '-',
-      answered <= 2000 ? 'met' : 'MISSED', 'answering <= 2 s']);
+    const times = [];
+    for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
+      times.push(await millionPaste(browser, site.origin, program, field, character));
+    }
+    // Met only when the slowest trial answered in time.
+    rows.push([`${program}: million "${character}" pasted in ${field} by Ctrl+V`, `${median(times)} ms`,
+      `${Math.min(...times)}-${Math.max(...times)} ms`, Math.max(...times) <= 2000 ? 'met' : 'MISSED',
+      'answering <= 2 s']);
   }
 } finally {
   await browser.close();
