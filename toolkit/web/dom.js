@@ -171,6 +171,24 @@ var tkDom = (function () {
     if (row.backColor !== DEFAULT_COLOR) element.style.backgroundColor = css(row.backColor);
   }
 
+  // A holder drawn around the control's input element: the holder is placed
+  // and coloured, the input element carries the accessible name.
+  function placeHolder(holder, input, row) {
+    place(holder, row);
+    holder.removeAttribute('aria-label');
+    input.setAttribute('aria-label', row.name);
+    colours(holder, row);
+  }
+
+  // A control that takes the focus: its keys and focus come from its input
+  // element, its mouse input from what shows it (the element itself, or a
+  // holder around it).
+  function listenFocusable(input, id, shown) {
+    listenKeys(input, id);
+    listenFocus(input, id);
+    listenMouse(shown || input, id);
+  }
+
   function createLabel(id, row) {
     const label = document.createElement('div');
     label.className = 'tk-label';
@@ -192,9 +210,7 @@ var tkDom = (function () {
     colours(box, row);
     if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
     if (row.alignment === 1) box.style.textAlign = 'center';
-    listenKeys(box, id);
-    listenFocus(box, id);
-    listenMouse(box, id);
+    listenFocusable(box, id);
     if (row.inputMode !== 0) listenTypingFilter(box, row.inputMode);
     const control = { element: box, editBox: true, pending: '', revision: 0 };
     // Every change the user makes announces itself with an input event; the
@@ -211,9 +227,7 @@ var tkDom = (function () {
     place(button, row);
     colours(button, row);
     button.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
-    listenKeys(button, id);
-    listenFocus(button, id);
-    listenMouse(button, id);
+    listenFocusable(button, id);
     return { element: button };
   }
 
@@ -224,14 +238,9 @@ var tkDom = (function () {
     box.type = 'checkbox';
     holder.appendChild(box);
     holder.appendChild(document.createTextNode(row.text));
-    place(holder, row);
-    holder.removeAttribute('aria-label');
-    box.setAttribute('aria-label', row.name);
-    colours(holder, row);
+    placeHolder(holder, box, row);
     box.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
-    listenKeys(box, id);
-    listenFocus(box, id);
-    listenMouse(holder, id);
+    listenFocusable(box, id, holder);
     return { element: holder, input: box };
   }
 
@@ -247,10 +256,7 @@ var tkDom = (function () {
     slider.style.width = '100%';
     slider.style.margin = '4px 0 0 0';
     holder.appendChild(slider);
-    place(holder, row);
-    holder.removeAttribute('aria-label');
-    slider.setAttribute('aria-label', row.name);
-    colours(holder, row);
+    placeHolder(holder, slider, row);
     if (row.tickInterval > 0) {
       // Tick marks below the channel, one per interval.
       const ticks = document.createElement('div');
@@ -271,9 +277,7 @@ var tkDom = (function () {
       const step = event.key === 'PageUp' ? -row.pageStep : row.pageStep;
       slider.value = Math.min(row.maximum, Math.max(row.minimum, Number(slider.value) + step));
     });
-    listenKeys(slider, id);
-    listenFocus(slider, id);
-    listenMouse(slider, id);
+    listenFocusable(slider, id);
     return { element: holder, input: slider };
   }
 
@@ -566,15 +570,15 @@ var tkDom = (function () {
       const box = controls[id].element;
       controls[id].pending = '';
       ++controls[id].revision;
-      // A new value puts the caret at the end and keeps the scroll place;
-      // the caret goes to the start. Scrolling a box whose value was just
-      // replaced would lay a pasted million characters out at once, so the
-      // multi-line box alone is scrolled back, where that is cheap.
       box.value = text;
       this.caretToStart(id);
       return box.value.length === text.length ? controls[id].revision : -1;
     },
 
+    // A new value puts the caret at the end and keeps the scroll place; the
+    // caret goes to the start. Scrolling a box whose value was just replaced
+    // would lay a pasted million characters out at once, so the multi-line
+    // box alone is scrolled back, where that is cheap.
     caretToStart: function (id) {
       const box = controls[id].element;
       box.setSelectionRange(0, 0);
