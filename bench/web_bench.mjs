@@ -20,30 +20,64 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// Everything one program page fetches, compressed as a web server would.
-function transferSize(program) {
-  // Every font counts, though a page fetches only those of the sizes it shows.
-  const fonts = fs.readdirSync(siteDir).filter((file) => file.endsWith('.woff2'));
-  const files = [`${program}.html`, `${program}.js`, `${program}.wasm`, 'style.css', ...fonts];
+// Everything one program page fetches on a first visit, compressed as a web
+// server would send it; and the whole site, which the service worker then
+// keeps for use offline.
+function compressedSize(files) {
   let raw = 0;
   let compressed = 0;
   for (const file of files) {
     const bytes = fs.readFileSync(path.join(siteDir, file));
     raw += bytes.length;
-    // The font is compressed already; servers send it as it is.
-    compressed += file.endsWith('.woff2') ? bytes.length : zlib.gzipSync(bytes, { level: 9 }).length;
+    // Fonts and pictures are compressed already; servers send them as they are.
+    compressed += /\.(woff2|png)$/.test(file) ? bytes.length : zlib.gzipSync(bytes, { level: 9 }).length;
   }
   return { raw, compressed };
 }
 
-// Navigation to the first paint with content, in milliseconds.
-async function firstPaint(browser, url) {
-  const page = await browser.newPage();
+function transferSize(program) {
+  // Every font counts, though a page fetches only those of the sizes it shows.
+  const fonts = fs.readdirSync(siteDir).filter((file) => file.endsWith('.woff2'));
+  return compressedSize([`${program}.html`, 'site.js', `${program}.js`, `${program}.wasm`, 'style.css',
+    `${program}-icon.png`, 'manifest.webmanifest', 'sw.js', ...fonts]);
+}
+
+function siteSize() {
+  return compressedSize(fs.readdirSync(siteDir, { recursive: true })
+    .filter((file) => fs.statSync(path.join(siteDir, file)).isFile()));
+}
+
+// Navigation to the first paint with content, in milliseconds: a first
+// visit in a browser profile of its own, or a repeat visit in one where the
+// page's service worker already keeps the site.
+async function firstPaint(context, url) {
+  const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
   const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
   await page.close();
   return paint;
+}
+
+async function firstVisitPaint(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    return await firstPaint(context, url);
+  } finally {
+    await context.close();
+  }
+}
+
+// A profile that has visited the page once, its worker active and the
+// site in its cache.
+async function visitedOnce(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await page.close();
+  return context;
 }
 
 async function keyRelease(browser, origin) {
@@ -127,22 +161,36 @@ const rows = [];
 try {
   for (const program of programs) {
     const { raw, compressed } = transferSize(program);
-    rows.push([`${program}: page transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
+    rows.push([`${program}: first visit transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
       `${(raw / 1024).toFixed(0)} KB raw`, compressed <= 600 * 1024 ? 'met' : 'MISSED', '<= 600 KB']);
   }
+  const whole = siteSize();
+  rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
+    `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', 'fetched by the worker after the page']);
   for (const program of programs) {
-    const ratios = [];
-    const paints = [];
+    const url = `${site.origin}/${program}.html`;
+    const repeatContext = await visitedOnce(browser, url);
+    const first = { paints: [], ratios: [] };
+    const repeat = { paints: [], ratios: [] };
     const floors = [];
-    for (let pair = 0; pair < PAIRS; ++pair) {
-      const measured = await firstPaint(browser, `${site.origin}/${program}.html`);
-      const empty = await firstPaint(browser, `${floor.origin}/index.html`);
-      paints.push(measured);
-      floors.push(empty);
-      ratios.push(measured / empty);
+    try {
+      for (let pair = 0; pair < PAIRS; ++pair) {
+        const empty = await firstVisitPaint(browser, `${floor.origin}/index.html`);
+        const measured = await firstVisitPaint(browser, url);
+        const again = await firstPaint(repeatContext, url);
+        floors.push(empty);
+        first.paints.push(measured);
+        first.ratios.push(measured / empty);
+        repeat.paints.push(again);
+        repeat.ratios.push(again / empty);
+      }
+    } finally {
+      await repeatContext.close();
     }
-    rows.push([`${program}: navigation to first paint`, `${median(paints).toFixed(1)} ms`,
-      `${median(floors).toFixed(1)} ms floor`, `${median(ratios).toFixed(2)}x`, 'empty page, one canvas']);
+    rows.push([`${program}: navigation to first paint, first visit`, `${median(first.paints).toFixed(1)} ms`,
+      `${median(floors).toFixed(1)} ms floor`, `${median(first.ratios).toFixed(2)}x`, 'empty page, one canvas']);
+    rows.push([`${program}: navigation to first paint, repeat visit (worker)`, `${median(repeat.paints).toFixed(1)} ms`,
+      `${median(floors).toFixed(1)} ms floor`, `${median(repeat.ratios).toFixed(2)}x`, 'empty page, one canvas']);
   }
   const release = await keyRelease(browser, site.origin);
   rows.push(['radixconv: key release in 输入10', `${(release * 1000).toFixed(0)} us`, '-',

@@ -8,7 +8,8 @@
 # desktop does (scripts/make_bitmap_web_fonts.py). The site's build runs it;
 # it needs the [web] packages, which scripts/build-site.sh installs. The
 # characters are read from the string literals of the program and core
-# sources, so the font follows the code; printable ASCII is always in.
+# sources and from the site's pages, so the font follows the code and the
+# pages; printable ASCII is always in.
 # Characters a user types and the font lacks come from the visitor's fonts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,8 +37,13 @@ for path in sys.stdin.read().split():
     with open(sys.argv[1] + "/" + path, encoding="utf-8") as source:
         for match in token.finditer(source.read()):
             found.update(ch for ch in (match.group(2) or match.group(3) or "") if ord(ch) >= 0x80)
+# Every character of the pages, the worker and the manifest, whose
+# text is all shown.
+for path in sys.argv[2:]:
+    with open(path, encoding="utf-8") as page:
+        found.update(ch for ch in page.read() if ord(ch) >= 0x80)
 sys.stdout.write("".join(sorted(found)))
-' "$here" > "$characters"
+' "$here" "$here"/web/site/*.in "$here"/web/site/*.webmanifest > "$characters"
 
 face_index=$("$python" -c '
 import sys

@@ -10,11 +10,12 @@ import puppeteer from 'puppeteer-core';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png',
+  '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-// A static file server for the site folder on 127.0.0.1, on a free port.
-export async function serveSite(siteDir) {
+// A static file server for the site folder on 127.0.0.1, on a free port or
+// on the one given (a site served again where it was, for its worker).
+export async function serveSite(siteDir, port = 0) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
@@ -26,7 +27,7 @@ export async function serveSite(siteDir) {
     response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
   });
-  server.listen(0, '127.0.0.1');
+  server.listen(port, '127.0.0.1');
   await once(server, 'listening');
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
@@ -40,14 +41,31 @@ export async function launchBrowser() {
   });
 }
 
-// Opens a program's page and waits until its window is shown with the
-// focus in its first control.
-export async function openProgram(browser, origin, program) {
+// Stops a server at once, with the connections a browser keeps open.
+export async function stopServing(server) {
+  const closed = once(server, 'close');
+  server.close();
+  server.closeAllConnections();
+  await closed;
+}
+
+// Opens a program's page, on a screen of the given size where one is
+// given (puppeteer's viewport: width, height, deviceScaleFactor, isMobile,
+// hasTouch), and waits until its window is shown with the focus in its
+// first control. Every error the page reports, and every breach of its
+// content security policy, is gathered in page.problems.
+export async function openProgram(browser, origin, program, screen = null) {
   const page = await browser.newPage();
+  if (screen) await page.setViewport(screen);
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`policy breached: ${event.violatedDirective} by ${event.blockedURI || 'inline code'}`);
+    });
   });
   await page.goto(`${origin}/${program}.html`);
   await page.waitForSelector('.tk-window', { visible: true });

@@ -24,6 +24,13 @@ var tkDom = (function () {
   const FRAME = { left: 3, right: 3, top: 23, bottom: 3 };
   const SONG = '"TkSong", "AR PL UMing CN", "AR PL UMing TW", "SimSun", "Songti SC", serif';
   const DEFAULT_FONT_HEIGHT = 12;
+  // Room kept free around a window that has to shrink to fit the screen,
+  // and the window's place below the page's top where there is room.
+  const FIT_MARGIN = 4;
+  const TOP = 24;
+  // Two taps of a finger make a double click when they come this close.
+  const DOUBLE_TAP_MS = 500;
+  const DOUBLE_TAP_PX = 24;
   // The face colours of the three visual styles; no style is the plain grey.
   const FACES = { 0: '#efefef', 1: '#ece9d8', 2: '#e4ecf7', 3: '#e6eee0' };
 
@@ -36,6 +43,10 @@ var tkDom = (function () {
   let controls = [];    // by control id: { kind, element, input, ... }
   let focusRecorded = WINDOW;
   let closed = false;
+  let outer = null;     // the layout's outer size, which the fit keeps in view
+  let scale = 1;        // the window's scale on the page: 1, or less to fit
+  let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
+  let lastPointer = 'mouse';
 
   function css(color) {
     const red = color & 0xFF, green = (color >>> 8) & 0xFF, blue = (color >>> 16) & 0xFF;
@@ -44,11 +55,27 @@ var tkDom = (function () {
 
   // Small Song text is drawn from the face's own bitmaps, as on the
   // desktop: a font of whole-pixel squares for each size that has them.
+  // Those squares come out even only where a font pixel covers whole
+  // device pixels; at any other ratio of device to window pixels the
+  // outline face draws darker strokes.
+  function bitmapSize(face, size) {
+    return (face === '' || face === '宋体') && size >= 11 && size <= 16;
+  }
+
+  function devicePixelsPerPixel() {
+    return (window.devicePixelRatio || 1) * scale;
+  }
+
+  function bitmapsCrisp() {
+    const ratio = devicePixelsPerPixel();
+    return ratio >= 1 && Math.abs(ratio - Math.round(ratio)) < 0.01;
+  }
+
   function font(face, height, bold) {
     const size = height > 0 ? height : DEFAULT_FONT_HEIGHT;
     const song = face === '' || face === '宋体';
     let family = song ? SONG : '"' + face + '", ' + SONG;
-    if (song && size >= 11 && size <= 16) family = '"TkSongPx' + size + '", ' + family;
+    if (bitmapSize(face, size) && bitmapsCrisp()) family = '"TkSongPx' + size + '", ' + family;
     return (bold ? 'bold ' : '') + size + 'px ' + family;
   }
 
@@ -66,13 +93,18 @@ var tkDom = (function () {
     return event.keyCode;
   }
 
+  // In the window's own pixels, whatever the window's scale on the page.
   function pointIn(element, event) {
     const box = element.getBoundingClientRect();
-    return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+    return [Math.floor((event.clientX - box.left) / scale), Math.floor((event.clientY - box.top) / scale)];
   }
 
   // Mouse input belongs to the control it happens on, never to the window.
+  // A finger's taps arrive as mouse clicks too; its two taps in quick
+  // succession are the double click, whether the browser makes a dblclick
+  // of them or not.
   function listenMouse(element, id) {
+    let lastTap = null;
     element.addEventListener('mouseup', function (event) {
       event.stopPropagation();
       if (event.button !== 0) return;
@@ -81,9 +113,22 @@ var tkDom = (function () {
     });
     element.addEventListener('dblclick', function (event) {
       event.stopPropagation();
-      if (event.button !== 0) return;
+      if (event.button !== 0 || lastPointer === 'touch') return;
       const at = pointIn(element, event);
       deliver(Input.DoubleClick, id, Phase.AfterControl, event, at[0], at[1]);
+    });
+    element.addEventListener('pointerup', function (event) {
+      if (event.pointerType !== 'touch' || !event.isPrimary) return;
+      event.stopPropagation();
+      const tap = { time: event.timeStamp, x: event.clientX, y: event.clientY };
+      const double = lastTap !== null && tap.time - lastTap.time <= DOUBLE_TAP_MS &&
+        Math.abs(tap.x - lastTap.x) <= DOUBLE_TAP_PX && Math.abs(tap.y - lastTap.y) <= DOUBLE_TAP_PX;
+      lastTap = double ? null : tap;
+      if (!double) return;
+      const at = pointIn(element, event);
+      // The tap's mouse-up comes after this; the double click follows it,
+      // as with a mouse.
+      setTimeout(function () { deliver(Input.DoubleClick, id, Phase.AfterControl, null, at[0], at[1]); }, 0);
     });
   }
 
@@ -203,8 +248,13 @@ var tkDom = (function () {
     const box = document.createElement(row.multiLine ? 'textarea' : 'input');
     box.className = row.multiLine ? 'tk-notes' : 'tk-field';
     if (!row.multiLine) box.type = 'text';
+    // The on-screen keyboard offers digits to the integer fields and
+    // letters to the rest; nothing may rewrite what the user types.
+    box.inputMode = row.inputMode !== 0 ? 'numeric' : 'text';
     box.spellcheck = false;
     box.autocomplete = 'off';
+    box.setAttribute('autocorrect', 'off');
+    box.setAttribute('autocapitalize', 'off');
     box.value = row.text;
     place(box, row);
     colours(box, row);
@@ -281,8 +331,14 @@ var tkDom = (function () {
     return { element: holder, input: slider };
   }
 
+  // Drawn at the screen's own resolution, so that lines and text are as
+  // sharp at any scale as the controls around them.
   function drawPicture(canvas, picture) {
+    const ratio = devicePixelsPerPixel();
+    canvas.width = Math.max(Math.round(picture.width * ratio), 1);
+    canvas.height = Math.max(Math.round(picture.height * ratio), 1);
     const context = canvas.getContext('2d');
+    context.setTransform(canvas.width / picture.width, 0, 0, canvas.height / picture.height, 0, 0);
     context.fillStyle = css(picture.background);
     context.fillRect(0, 0, picture.width, picture.height);
     context.lineJoin = 'miter';
@@ -350,8 +406,8 @@ var tkDom = (function () {
     colours(holder, row);
     if (row.picture && row.picture.width > 0 && row.picture.height > 0) {
       const canvas = document.createElement('canvas');
-      canvas.width = row.picture.width;
-      canvas.height = row.picture.height;
+      canvas.style.width = row.picture.width + 'px';
+      canvas.style.height = row.picture.height + 'px';
       canvas.style.position = 'absolute';
       canvas.style.top = '0';
       canvas.style.left = Math.floor((row.width - row.picture.width) / 2) + 'px';
@@ -363,6 +419,8 @@ var tkDom = (function () {
         .map(function (step) { return font('', step.textHeight, step.bold); }));
       Promise.all([...fonts].map(function (wanted) { return document.fonts.load(wanted, '0A中'); }))
         .then(function () { drawPicture(canvas, row.picture); });
+      listenMouse(holder, id);
+      return { element: holder, redraw: function () { drawPicture(canvas, row.picture); } };
     }
     listenMouse(holder, id);
     return { element: holder };
@@ -413,6 +471,44 @@ var tkDom = (function () {
     box.scrollTop = box.scrollHeight;
   }
 
+  // The window keeps its layout size and shrinks as a whole where the
+  // screen is too small for it: the room the page has, less a small margin
+  // all round, over the layout's outer size. It never grows past 1:1. The
+  // on-screen keyboard and a pinch zoom leave the page's own size alone,
+  // so neither shrinks the window.
+  function fit() {
+    if (!frame || !outer) return;
+    const roomWidth = document.documentElement.clientWidth;
+    const roomHeight = window.innerHeight;
+    scale = Math.min(1, (roomWidth - 2 * FIT_MARGIN) / outer.width, (roomHeight - 2 * FIT_MARGIN) / outer.height);
+    scale = Math.max(scale, 0.1);
+    const width = outer.width * scale;
+    const height = outer.height * scale;
+    frame.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
+    frame.style.left = Math.max(Math.floor((roomWidth - width) / 2), FIT_MARGIN) + 'px';
+    frame.style.top = Math.max(Math.min(TOP, Math.floor((roomHeight - height) / 2)), FIT_MARGIN) + 'px';
+    frame.dataset.scale = String(scale);
+    if (devicePixelsPerPixel() !== drawnRatio) redrawText();
+  }
+
+  // Text and pictures again, with the face that is crisp at this scale.
+  function redrawText() {
+    drawnRatio = devicePixelsPerPixel();
+    for (const control of controls) {
+      if (!control || !control.row || !control.element) continue;
+      if (control.kind !== Kind.ShapeBox) control.element.style.font = font(control.row.face, control.row.fontHeight, control.row.bold);
+      if (control.redraw) control.redraw();
+    }
+  }
+
+  // A field the user types into stays in view when the on-screen keyboard
+  // takes the lower part of the screen.
+  function keepFocusInView() {
+    const focused = document.activeElement;
+    if (!frame || !focused || !frame.contains(focused) || !focused.matches('input, textarea')) return;
+    focused.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }
+
   function setVisible(visible) {
     if (frame) frame.style.display = visible ? 'block' : 'none';
   }
@@ -421,6 +517,7 @@ var tkDom = (function () {
     createWindow: function (caption, clientWidth, clientHeight) {
       this.destroyWindow();
       closed = false;
+      drawnRatio = devicePixelsPerPixel();
       const desktop = document.getElementById('desktop') || document.body;
       frame = document.createElement('div');
       frame.className = 'tk-window';
@@ -465,6 +562,7 @@ var tkDom = (function () {
         default: control = { timer: null, due: -1 }; break;
       }
       control.kind = row.kind;
+      control.row = row;
       controls[id] = control;
       if (control.element) client.appendChild(control.element);
     },
@@ -484,12 +582,10 @@ var tkDom = (function () {
       return control.input || control.element;
     },
 
-    // Centred across the page, a little below its top.
-    showCentred: function (outerWidth) {
-      const desktop = document.getElementById('desktop') || document.body;
-      const left = Math.max(Math.floor((desktop.clientWidth - outerWidth) / 2), 0);
-      frame.style.left = left + 'px';
-      frame.style.top = '24px';
+    // Centred across the page, a little below its top, and fitted to it.
+    showCentred: function (outerWidth, outerHeight) {
+      outer = { width: outerWidth, height: outerHeight };
+      fit();
       setVisible(true);
       if (focusRecorded === WINDOW) return;
       // A page that does not have the focus itself moves the focus without
@@ -511,6 +607,9 @@ var tkDom = (function () {
       }
       controls = [];
       focusRecorded = WINDOW;
+      outer = null;
+      scale = 1;
+      drawnRatio = 1;
       if (frame) frame.remove();
       frame = client = titleText = null;
       if (closed) {
@@ -639,8 +738,24 @@ var tkDom = (function () {
       return timer.due < 0 ? -1 : Math.max(Math.round(timer.due - performance.now()), 0);
     },
 
-    // Keys while no control holds the focus are the window's own.
+    // For tests: the window's scale on the page.
+    scale: function () {
+      return scale;
+    },
+
+    // Keys while no control holds the focus are the window's own. A new
+    // screen size, a turned phone or another pixel ratio fits the window
+    // anew.
     listenToPage: function () {
+      document.addEventListener('pointerdown', function (event) { lastPointer = event.pointerType; }, true);
+      window.addEventListener('resize', fit);
+      window.addEventListener('orientationchange', fit);
+      if (window.visualViewport) window.visualViewport.addEventListener('resize', keepFocusInView);
+      const watchRatio = function () {
+        const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+        query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
+      };
+      watchRatio();
       document.addEventListener('keydown', function (event) {
         if (!frame || closed) return;
         if (deliver(Input.KeyDown, WINDOW, Phase.BeforeControl, event) === Verdict.Cancel) event.preventDefault();

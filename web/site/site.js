@@ -1,0 +1,32 @@
+// The site's side of every page, loaded ahead of a program: the program's
+// files come from the same build as the page, a program that cannot be
+// loaded says so, and the service worker keeps the site for use offline.
+(function () {
+  'use strict';
+
+  // The build the page belongs to, as the page asked for this script.
+  const version = new URL(document.currentScript.src).search;
+
+  function showFailure() {
+    const failed = document.getElementById('failed');
+    if (failed && !document.querySelector('.tk-window')) failed.hidden = false;
+  }
+
+  // The program's WebAssembly is fetched by the program's script: ask for
+  // the build's own, so that a page never pairs one build's script with
+  // another's module.
+  const module = window.Module = window.Module || {};
+  module.locateFile = function (file, prefix) { return prefix + file + version; };
+  // Whatever stops the program before its window shows (a script or its
+  // WebAssembly that could not be fetched, a start that aborted) leaves a
+  // message instead of an empty page.
+  module.onAbort = showFailure;
+  window.addEventListener('error', showFailure, true);
+  window.addEventListener('unhandledrejection', showFailure);
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(function () {
+      // Without a worker the site still works online: nothing to tell.
+    });
+  }
+})();
