@@ -118,6 +118,25 @@ describe('a phone held upright', () => {
     await page.close();
   });
 
+  test('seg7demo: a mouse on the shrunk window: the caret where it clicks, a double click, a segment', async () => {
+    const page = await openProgram(browser, site.origin, 'seg7demo', { ...PHONE, isMobile: false, hasTouch: false });
+    assert.ok((await layoutOf(page)).scale < 1);
+    const field = await (await page.$(control('段码'))).boundingBox();
+    const caretAt = async (x) => {
+      await page.mouse.click(x, field.y + field.height / 2);
+      return page.$eval(control('段码'), (box) => [box.selectionStart, box.selectionEnd]);
+    };
+    await page.$eval(control('段码'), (box) => { box.value = 'A2'; });
+    assert.deepEqual(await caretAt(field.x + field.width - 3), [2, 2]);
+    assert.deepEqual(await caretAt(field.x + 3), [0, 0]);
+    await page.click(control('B1'));
+    assert.equal(await valueOf(page, '段码'), 'FE');
+    const picture = await (await page.$(control('图片框1'))).boundingBox();
+    await page.mouse.click(picture.x + 40, picture.y + 40, { clickCount: 2 });
+    assert.equal((await layoutOf(page)).height, 147);
+    await page.close();
+  });
+
   test('radixconv: a tap on 输入10, then 255 typed', async () => {
     const page = await openProgram(browser, site.origin, 'radixconv', PHONE);
     await tapCentre(page, '输入16');

@@ -24,9 +24,13 @@
   window.addEventListener('error', showFailure, true);
   window.addEventListener('unhandledrejection', showFailure);
 
+  // The worker fetches the whole site: only once the page has what it
+  // needs, so that a first visit shows its window no later for it.
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(function () {
-      // Without a worker the site still works online: nothing to tell.
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function () {
+        // Without a worker the site still works online: nothing to tell.
+      });
     });
   }
 })();
