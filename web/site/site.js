@@ -24,10 +24,31 @@
   window.addEventListener('error', showFailure, true);
   window.addEventListener('unhandledrejection', showFailure);
 
-  // The worker fetches the whole site: only once the page has what it
-  // needs, so that a first visit shows its window no later for it.
+  // The worker fetches and hashes the whole site: only once the page has
+  // painted its content and the browser is idle, so that a first visit
+  // shows its window no later for it. A page that never paints (no paint
+  // timing in this browser) registers a few seconds after it has loaded.
+  function afterFirstPaint(run) {
+    let started = false;
+    const start = function () {
+      if (started) return;
+      started = true;
+      if (window.requestIdleCallback) window.requestIdleCallback(run, { timeout: 2000 });
+      else setTimeout(run, 0);
+    };
+    const entryTypes = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+    if (entryTypes.includes('paint')) {
+      new PerformanceObserver(function (list, observer) {
+        if (list.getEntriesByName('first-contentful-paint').length === 0) return;
+        observer.disconnect();
+        start();
+      }).observe({ type: 'paint', buffered: true });
+    }
+    window.addEventListener('load', function () { setTimeout(start, 3000); });
+  }
+
   if ('serviceWorker' in navigator) {
-    window.addEventListener('load', function () {
+    afterFirstPaint(function () {
       navigator.serviceWorker.register('sw.js').catch(function () {
         // Without a worker the site still works online: nothing to tell.
       });
