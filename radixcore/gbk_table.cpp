@@ -1,5 +1,7 @@
 #include "radixcore/gbk_table.h"
 
+#include <vector>
+
 #include "radixcore/utf8_writer.h"
 
 namespace gbk_table {
@@ -74,7 +76,54 @@ std::string ConvertEach(std::string_view text, std::size_t expectedSize, Convert
   return out;
 }
 
+// The encoding table in pages of 256 code points: pages without a GBK form
+// share page 0, all zeros.
+struct Encoding {
+  std::vector<std::uint16_t> pageOf = std::vector<std::uint16_t>(kCodePoints / 0x100, 0);
+  std::vector<std::uint16_t> pages = std::vector<std::uint16_t>(0x100, 0);
+
+  std::uint16_t& At(char32_t code) {
+    std::uint16_t& page = pageOf[code >> 8];
+    if (page == 0) {
+      page = static_cast<std::uint16_t>(pages.size() / 0x100);
+      pages.resize(pages.size() + 0x100, 0);
+    }
+    return pages[page * 0x100u + (code & 0xFF)];
+  }
+
+  void KeepFirst(char32_t code, std::uint16_t gbk) {
+    std::uint16_t& form = At(code);
+    if (form == 0) form = gbk;
+  }
+};
+
+const Encoding& EncodingTable() {
+  static const Encoding table = [] {
+    Encoding built;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::uint16_t code = kByteAlone[byte - 0x80];
+      if (code != 0 && code != kLeadMark) built.KeepFirst(code, static_cast<std::uint16_t>(byte));
+    }
+    for (unsigned lead = 0; lead < kLeads; ++lead) {
+      for (unsigned trail = 0; trail < kTrails; ++trail) {
+        const std::uint16_t code = kPairs[lead * kTrails + trail];
+        if (code != 0) built.KeepFirst(code, static_cast<std::uint16_t>((kFirstLead + lead) << 8 | (kFirstTrail + trail)));
+      }
+    }
+    for (std::size_t i = 0; i < kEncodingExceptionCount; ++i) {
+      built.At(kEncodingExceptions[i].code) = kEncodingExceptions[i].gbk;
+    }
+    return built;
+  }();
+  return table;
+}
+
 }  // namespace
+
+std::uint16_t GbkFormOf(char32_t code) {
+  const Encoding& table = EncodingTable();
+  return table.pages[table.pageOf[code >> 8] * 0x100u + (code & 0xFF)];
+}
 
 ByteText FromUtf8(std::string_view utf8) {
   return ConvertEach(utf8, utf8.size(), [](const unsigned char* at, std::size_t left, ByteText& out) {
@@ -87,7 +136,7 @@ ByteText FromUtf8(std::string_view utf8) {
     }
     if (length != 0 && continuations == length) {
       const long code = DecodeUtf8(at, length);
-      const std::uint16_t gbk = code >= 0 ? kPages[kPageOf[code >> 8] * 0x100u + (code & 0xFF)] : 0;
+      const std::uint16_t gbk = code >= 0 ? GbkFormOf(static_cast<char32_t>(code)) : 0;
       if (gbk != 0) {
         if (gbk != kDropped) AppendGbk(out, gbk);
         return length;

@@ -5,6 +5,7 @@
 // iconv, and a native test holds the conversions here to the iconv ones over
 // every character, so that both give the same bytes, "?" rule included.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,15 +34,25 @@ constexpr unsigned kFirstTrail = 0x40;
 constexpr unsigned kTrails = 0xFE - kFirstTrail + 1;
 extern const std::uint16_t kPairs[kLeads * kTrails];
 
-// Code points to GBK, in pages of 256: kPages[kPageOf[code >> 8] * 256 +
-// (code & 0xFF)] is a one-byte form below 0x100, lead << 8 | trail above,
-// kDropped for a code point that converts to nothing at all (iconv passes
-// over the tag characters without a trace), 0 when GBK has no such
-// character. The first page of kPages is all zeros, shared by every page
-// without a GBK character.
+// Code points to GBK are the decoding tables read backwards, built the
+// first time a text needs them, so that no second table of some 70 KB
+// travels with every WebAssembly module: a code point takes the form of the
+// first byte or pair, in the order of kByteAlone and then kPairs, that
+// decodes to it. The generator lists every code point that iconv encodes
+// otherwise: its form (a one-byte form below 0x100, lead << 8 | trail
+// above), kDropped for a code point that converts to nothing at all (iconv
+// passes over the tag characters without a trace), or 0 when GBK has no such
+// character.
 constexpr char32_t kCodePoints = 0x110000;
 constexpr std::uint16_t kDropped = 0xFFFF;
-extern const std::uint16_t kPageOf[kCodePoints / 0x100];
-extern const std::uint16_t kPages[];
+struct EncodingException {
+  char32_t code;
+  std::uint16_t gbk;
+};
+extern const EncodingException kEncodingExceptions[];
+extern const std::size_t kEncodingExceptionCount;
+
+// The GBK form of a code point below kCodePoints, kDropped, or 0 for none.
+std::uint16_t GbkFormOf(char32_t code);
 
 }  // namespace gbk_table

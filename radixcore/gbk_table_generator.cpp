@@ -172,19 +172,27 @@ int main(int argc, char** argv) {
     ++encodedCount;
   }
 
-  // The encoding table in pages of 256 code points; pages with no GBK form
-  // all share the first page, all zeros.
-  std::vector<std::uint16_t> pageOf(kCodePoints / 0x100, 0);
-  std::vector<std::uint16_t> pages(0x100, 0);
-  for (std::size_t page = 0; page < pageOf.size(); ++page) {
-    const auto begin = toGbk.begin() + static_cast<std::ptrdiff_t>(page * 0x100);
-    bool any = false;
-    for (auto it = begin; it != begin + 0x100; ++it) any = any || *it != 0;
-    if (!any) continue;
-    pageOf[page] = static_cast<std::uint16_t>(pages.size() / 0x100);
-    pages.insert(pages.end(), begin, begin + 0x100);
+  // The encoding the WebAssembly build derives from the decoding tables (the
+  // first byte or pair that decodes to a code point), and every code point
+  // that iconv encodes otherwise, which the table lists.
+  std::vector<std::uint16_t> derived(kCodePoints, 0);
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::uint16_t code = byteAlone[byte - 0x80];
+    if (code != 0 && code != kLeadMark && derived[code] == 0) derived[code] = static_cast<std::uint16_t>(byte);
   }
-
+  for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+    for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+      const std::uint16_t code = pairs[(lead - kFirstLead) * kTrails + trail - kFirstTrail];
+      if (code != 0 && derived[code] == 0) derived[code] = static_cast<std::uint16_t>(lead << 8 | trail);
+    }
+  }
+  std::ostringstream exceptions;
+  std::size_t exceptionCount = 0;
+  for (char32_t code = 0x80; code < kCodePoints; ++code) {
+    if (toGbk[code] == derived[code]) continue;
+    exceptions << "    {" << Hex(code) << ", " << Hex(toGbk[code]) << "},\n";
+    ++exceptionCount;
+  }
   iconv_close(decode);
   iconv_close(encode);
 
@@ -196,10 +204,8 @@ int main(int argc, char** argv) {
   WriteList(out, byteAlone);
   out << ";\n\nconst std::uint16_t kPairs[kLeads * kTrails] = ";
   WriteList(out, pairs);
-  out << ";\n\nconst std::uint16_t kPageOf[kCodePoints / 0x100] = ";
-  WriteList(out, pageOf);
-  out << ";\n\nconst std::uint16_t kPages[" << pages.size() / 0x100 << " * 0x100] = ";
-  WriteList(out, pages);
+  out << ";\n\nconst EncodingException kEncodingExceptions[] = {\n" << exceptions.str() << "    {0, 0},\n};\n"
+      << "const std::size_t kEncodingExceptionCount = " << exceptionCount;
   out << ";\n\n}  // namespace gbk_table\n";
 
   std::ofstream file(argv[1], std::ios::binary);
