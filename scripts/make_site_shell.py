@@ -56,7 +56,8 @@ def main():
     for program in programs:
         (site / f"{program}.html").write_text(fill(templates / "program.html.in", {
             "TITLE": program, "VERSION": query, "HEAD": head(f"{program}-icon.png"),
-            "SCRIPTS": f'{site_script}\n<script src="{program}.js{query}"></script>'}), encoding="utf-8")
+            "SCRIPTS": f'<script src="site.js{query}" data-program="{program}"></script>\n'
+                       f'<script src="{program}.js{query}"></script>'}), encoding="utf-8")
 
     hashes = {name: sha256(site / name) for name in files + pages}
     (site / WORKER).write_text(fill(templates / f"{WORKER}.in", {

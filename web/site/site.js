@@ -17,6 +17,27 @@
   // another's module.
   const module = window.Module = window.Module || {};
   module.locateFile = function (file, prefix) { return prefix + file + version; };
+
+  // The module is fetched and compiled from here, while the program's
+  // script is still on its way, instead of once that script has run.
+  const program = document.currentScript.dataset.program;
+  if (program && window.WebAssembly) {
+    const url = program + '.wasm' + version;
+    const fetched = function () { return fetch(url, { credentials: 'same-origin' }); };
+    const compiled = (WebAssembly.compileStreaming
+      ? WebAssembly.compileStreaming(fetched()).catch(function () {
+        // A server that sends the module under another type: compiled
+        // from its bytes instead.
+        return fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
+      })
+      : fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile));
+    compiled.catch(function () {});  // reported when the program asks for it
+    module.instantiateWasm = function (imports, receive) {
+      compiled.then(function (compiledModule) { return WebAssembly.instantiate(compiledModule, imports); })
+        .then(function (instance) { receive(instance); }, showFailure);
+      return {};
+    };
+  }
   // Whatever stops the program before its window shows (a script or its
   // WebAssembly that could not be fetched, a start that aborted) leaves a
   // message instead of an empty page.
