@@ -16,5 +16,8 @@ werror=OFF
 [[ -n "${CI:-}" ]] && werror=ON
 emcmake cmake -S "$here" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
   -DWARNINGS_AS_ERRORS="${WARNINGS_AS_ERRORS:-$werror}" -DWEB_DEPS_DIR="$WEB_DEPS_DIR" >&2
+# The worker keeps whatever the folder holds: a file a former build left
+# there must not travel with this one.
+rm -rf "$build_dir/site"
 cmake --build "$build_dir" -j "$(nproc)" --target site >&2
 echo "$build_dir/site"

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Usage: scripts/make-web-font.sh [OUTPUT.woff2]
-# Makes the web font of the programs' Song face: AR PL UMing CN (its licence
-# permits redistribution) cut down to the characters the programs show, as
-# WOFF2, into build-web/fonts/ by default, and prints its size. Beside it go
-# the face's own bitmaps for 11 to 16 px as fonts of whole-pixel squares
-# (song-px-SIZE.woff2, and -bold), which draw small text as crisply as the
-# desktop does (scripts/make_bitmap_web_fonts.py). The site's build runs it;
-# it needs the [web] packages, which scripts/build-site.sh installs. The
-# characters are read from the string literals of the program and core
-# sources and from the site's pages, so the font follows the code and the
-# pages; printable ASCII is always in.
-# Characters a user types and the font lacks come from the visitor's fonts.
+# Usage: scripts/make-web-font.sh [OUTPUT_DIR]
+# Makes the web fonts of the programs' Song face into OUTPUT_DIR
+# (build-web/fonts/ by default): AR PL UMing CN (its licence permits
+# redistribution) cut down to the characters the programs and the pages
+# show, as WOFF2; beside it the face's own bitmaps for 11 to 16 px as fonts
+# of whole-pixel squares (song-px-SIZE, and -bold), which draw small text as
+# crisply as the desktop does (scripts/make_bitmap_web_fonts.py). Every font
+# is cut into the parts of scripts/fonts.py, and fonts.css holds the
+# @font-face rules that name them with their ranges, for the site's style
+# sheet to begin with. The site's build runs it; it needs the [web]
+# packages, which scripts/build-site.sh installs. The characters are read
+# from the string literals of the program and core sources and from the
+# site's pages, so the fonts follow the code and the pages; printable ASCII
+# is always in. Characters a user types and the fonts lack come from the
+# visitor's fonts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-output=${1:-$here/build-web/fonts/ar-pl-uming-cn-subset.woff2}
+output_dir=${1:-$here/build-web/fonts}
 face_file=/usr/share/fonts/truetype/arphic/uming.ttc
 face_name="AR PL UMing CN"
 # Every folder whose texts reach the screen.
@@ -22,7 +25,7 @@ source_folders=(seg7demo baudfind radixconv radixcore)
 # another python3 earlier on the PATH would not see.
 python=/usr/bin/python3
 
-mkdir -p "$(dirname "$output")"
+mkdir -p "$output_dir"
 characters=$(mktemp)
 trap 'rm -f "$characters"' EXIT
 
@@ -58,8 +61,37 @@ if [[ -z "$face_index" ]]; then
   exit 1
 fi
 
-"$python" -m fontTools.subset "$face_file" --font-number="$face_index" --text-file="$characters" \
-  --layout-features='*' --flavor=woff2 --output-file="$output"
-echo "$("$python" -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8").read()))' "$characters") characters," \
-  "$(stat -c %s "$output") bytes: $output"
-"$python" "$here/scripts/make_bitmap_web_fonts.py" "$face_file" "$face_index" "$characters" "$(dirname "$output")"
+# The outline face, one file per part.
+PYTHONPATH="$here/scripts" "$python" - "$face_file" "$face_index" "$characters" "$output_dir" <<'PYTHON'
+import os, subprocess, sys, tempfile
+from fonts import PARTS, part_file
+face_file, face_index, characters_file, output_dir = sys.argv[1:5]
+characters = open(characters_file, encoding='utf-8').read()
+for part, (first, last) in PARTS.items():
+    wanted = ''.join(ch for ch in characters if first <= ord(ch) <= last)
+    with tempfile.NamedTemporaryFile('w', encoding='utf-8', suffix='.txt') as text:
+        text.write(wanted)
+        text.flush()
+        path = os.path.join(output_dir, part_file('song', part))
+        subprocess.run([sys.executable, '-m', 'fontTools.subset', face_file, f'--font-number={face_index}',
+                        f'--text-file={text.name}', '--layout-features=*', '--flavor=woff2',
+                        f'--output-file={path}'], check=True)
+    print(f'{len(wanted)} characters, {os.path.getsize(path)} bytes: {path}')
+PYTHON
+PYTHONPATH="$here/scripts" "$python" "$here/scripts/make_bitmap_web_fonts.py" "$face_file" "$face_index" "$characters" "$output_dir"
+
+# The rules that name every part with its range.
+PYTHONPATH="$here/scripts" "$python" - "$output_dir" <<'PYTHON'
+import os, re, sys
+from fonts import font_faces
+output_dir = sys.argv[1]
+sizes = sorted({int(match.group(1)) for name in os.listdir(output_dir)
+                for match in [re.fullmatch(r'song-px-(\d+)-latin\.woff2', name)] if match})
+rules = ['/* Written by scripts/make-web-font.sh: every font part with its range. */\n',
+         font_faces('TkSong', 'song')]
+for size in sizes:
+    rules.append(font_faces(f'TkSongPx{size}', f'song-px-{size}'))
+    rules.append(font_faces(f'TkSongPx{size}', f'song-px-{size}-bold', bold=True))
+with open(os.path.join(output_dir, 'fonts.css'), 'w', encoding='utf-8') as css:
+    css.write('\n'.join(rules))
+PYTHON

@@ -12,15 +12,20 @@ the bitmap. A second font per size holds the bold form the desktop draws
 (every stroke one pixel wider to the right, the advance one pixel wider),
 so that the browser does not embolden on its own.
 
-Writes song-px-SIZE.woff2 and song-px-SIZE-bold.woff2 for every size the
-face has bitmaps of, holding the characters it has bitmaps for.
+Writes song-px-SIZE and song-px-SIZE-bold for every size the face has
+bitmaps of, holding the characters it has bitmaps for, each in the parts
+of fonts.py (PART.woff2 files) that a style sheet names with their ranges,
+so that a page fetches only the parts its text needs.
 """
 import os
 import sys
 
+from fonts import PARTS, part_file
+
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection
+from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib.tables import ttProgram
 
 UNITS_PER_PIXEL = 64
 
@@ -123,6 +128,13 @@ def build(face, size, ascent, descent, glyphs, characters, bold, path):
                      usWinAscent=ascent * UNITS_PER_PIXEL, usWinDescent=-descent * UNITS_PER_PIXEL,
                      usWeightClass=700 if bold else 400, fsSelection=0x20 if bold else 0x40)
     builder.setupPost()
+    # A font without a program of its own is hinted by FreeType's auto-hinter
+    # wherever fontconfig asks for slight hinting, as WebKitGTK does, and it
+    # bends the squares of the CJK glyphs out of the pixel grid. A program
+    # that moves nothing keeps the squares where they are.
+    builder.font['prep'] = newTable('prep')
+    builder.font['prep'].program = ttProgram.Program()
+    builder.font['prep'].program.fromAssembly(['PUSHB[ ]', '0', 'POP[ ]'])
     builder.font['head'].macStyle = 1 if bold else 0
     builder.font.flavor = 'woff2'
     builder.save(path)
@@ -140,9 +152,11 @@ def main():
         size = table.ppemY
         glyphs = strike_glyphs(face, strike_index)
         for bold in (False, True):
-            path = os.path.join(output_dir, f'song-px-{size}{"-bold" if bold else ""}.woff2')
-            count = build(face, size, table.hori.ascender, table.hori.descender, glyphs, characters, bold, path)
-            print(f'{count} characters, {os.path.getsize(path)} bytes: {path}')
+            for part, (first, last) in PARTS.items():
+                path = os.path.join(output_dir, part_file(f'song-px-{size}{"-bold" if bold else ""}', part))
+                wanted = [character for character in characters if first <= ord(character) <= last]
+                count = build(face, size, table.hori.ascender, table.hori.descender, glyphs, wanted, bold, path)
+                print(f'{count} characters, {os.path.getsize(path)} bytes: {path}')
 
 
 main()

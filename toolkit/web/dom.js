@@ -24,6 +24,11 @@ var tkDom = (function () {
   const FRAME = { left: 3, right: 3, top: 23, bottom: 3 };
   const SONG = '"TkSong", "AR PL UMing CN", "AR PL UMing TW", "SimSun", "Songti SC", serif';
   const DEFAULT_FONT_HEIGHT = 12;
+  // The check box's square and the room before its caption, and the
+  // slider knob's width: the style sheet draws them at these sizes.
+  const CHECK_BOX = 13;
+  const CHECK_GAP = 4;
+  const KNOB_WIDTH = 11;
   // Room kept free around a window that has to shrink to fit the screen,
   // and the window's place below the page's top where there is room.
   const FIT_MARGIN = 4;
@@ -71,12 +76,16 @@ var tkDom = (function () {
     return ratio >= 1 && Math.abs(ratio - Math.round(ratio)) < 0.01;
   }
 
+  // Lines are as high as the text, as on the desktop, and not as high as
+  // each engine's idea of a "normal" line: every engine then fits the same
+  // number of lines into a box. A canvas takes the font and leaves the line
+  // height aside.
   function font(face, height, bold) {
     const size = height > 0 ? height : DEFAULT_FONT_HEIGHT;
     const song = face === '' || face === '宋体';
     let family = song ? SONG : '"' + face + '", ' + SONG;
     if (bitmapSize(face, size) && bitmapsCrisp()) family = '"TkSongPx' + size + '", ' + family;
-    return (bold ? 'bold ' : '') + size + 'px ' + family;
+    return (bold ? 'bold ' : '') + size + 'px/' + size + 'px ' + family;
   }
 
   function deliver(kind, id, phase, event, x, y, fromPopup) {
@@ -260,6 +269,7 @@ var tkDom = (function () {
     colours(box, row);
     if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
     if (row.alignment === 1) box.style.textAlign = 'center';
+    if (!row.multiLine) box.style.setProperty('--tk-field-line', row.height + 'px');
     listenFocusable(box, id);
     if (row.inputMode !== 0) listenTypingFilter(box, row.inputMode);
     const control = { element: box, editBox: true, pending: '', revision: 0 };
@@ -281,13 +291,20 @@ var tkDom = (function () {
     return { element: button };
   }
 
+  // The box and its caption at whole pixels, each centred on the control's
+  // height with the half pixel dropped.
   function createCheckBox(id, row) {
     const holder = document.createElement('label');
     holder.className = 'tk-check';
     const box = document.createElement('input');
     box.type = 'checkbox';
+    box.style.top = Math.floor((row.height - CHECK_BOX) / 2) + 'px';
     holder.appendChild(box);
-    holder.appendChild(document.createTextNode(row.text));
+    const caption = document.createElement('span');
+    caption.textContent = row.text;
+    caption.style.left = CHECK_BOX + CHECK_GAP + 'px';
+    caption.style.top = Math.floor((row.height - (row.fontHeight > 0 ? row.fontHeight : DEFAULT_FONT_HEIGHT)) / 2) + 'px';
+    holder.appendChild(caption);
     placeHolder(holder, box, row);
     box.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
     listenFocusable(box, id, holder);
@@ -308,13 +325,16 @@ var tkDom = (function () {
     holder.appendChild(slider);
     placeHolder(holder, slider, row);
     if (row.tickInterval > 0) {
-      // Tick marks below the channel, one per interval.
+      // Tick marks below the channel, one per interval, each under the
+      // knob's middle pixel for its value and at a whole pixel.
       const ticks = document.createElement('div');
       ticks.className = 'tk-ticks';
       const count = Math.floor((row.maximum - row.minimum) / row.tickInterval);
+      const travel = row.width - KNOB_WIDTH;
       for (let tick = 0; tick <= count; ++tick) {
         const mark = document.createElement('span');
-        mark.style.left = 'calc(8px + (100% - 16px) * ' + (tick * row.tickInterval) / (row.maximum - row.minimum) + ')';
+        const along = (tick * row.tickInterval) / (row.maximum - row.minimum);
+        mark.style.left = Math.round(travel * along) + (KNOB_WIDTH - 1) / 2 + 'px';
         ticks.appendChild(mark);
       }
       holder.appendChild(ticks);
@@ -414,10 +434,16 @@ var tkDom = (function () {
       drawPicture(canvas, row.picture);
       holder.appendChild(canvas);
       // A canvas draws with the fonts already loaded: once the picture's
-      // own have arrived, it is drawn again with them.
-      const fonts = new Set(row.picture.steps.filter(function (step) { return step.type === Step.Text; })
-        .map(function (step) { return font('', step.textHeight, step.bold); }));
-      Promise.all([...fonts].map(function (wanted) { return document.fonts.load(wanted, '0A中'); }))
+      // own have arrived, it is drawn again with them. Each font is asked
+      // for with the texts drawn in it, so that only the parts of it those
+      // need are fetched.
+      const texts = new Map();
+      for (const step of row.picture.steps) {
+        if (step.type !== Step.Text) continue;
+        const wanted = font('', step.textHeight, step.bold);
+        texts.set(wanted, (texts.get(wanted) || '') + step.text);
+      }
+      Promise.all([...texts].map(function (entry) { return document.fonts.load(entry[0], entry[1]); }))
         .then(function () { drawPicture(canvas, row.picture); });
       listenMouse(holder, id);
       return { element: holder, redraw: function () { drawPicture(canvas, row.picture); } };
@@ -460,6 +486,39 @@ var tkDom = (function () {
     return { element: lamp, shape: shape };
   }
 
+  const ROW = ['kind', 'x', 'y', 'width', 'height', 'fontHeight', 'bold', 'textColor', 'backColor', 'multiLine',
+               'alignment', 'inputMode', 'minimum', 'maximum', 'position', 'tickInterval', 'pageStep', 'lineStep',
+               'shape', 'fill'];
+  const COLOURS = ['textColor', 'backColor', 'fill'];
+  const FLAGS = ['bold', 'multiLine'];
+
+  function rowOf(numbers, name, text, face, pictureNumbers, pictureTexts) {
+    const row = { name: name, text: text, face: face, picture: null };
+    ROW.forEach(function (key, at) { row[key] = numbers[at]; });
+    for (const key of COLOURS) row[key] = row[key] >>> 0;
+    for (const key of FLAGS) row[key] = row[key] !== 0;
+    if (pictureNumbers) row.picture = pictureOf(pictureNumbers, pictureTexts);
+    return row;
+  }
+
+  function pictureOf(numbers, texts) {
+    const picture = { width: numbers[0], height: numbers[1], background: numbers[2] >>> 0, steps: [] };
+    let at = 3;
+    let text = 0;
+    while (at < numbers.length) {
+      const step = {
+        type: numbers[at], pen: numbers[at + 1] >>> 0, penWidth: numbers[at + 2], fill: numbers[at + 3] >>> 0,
+        textHeight: numbers[at + 4], bold: numbers[at + 5] !== 0, upward: numbers[at + 6] !== 0, text: '',
+      };
+      const count = numbers[at + 7];
+      step.points = Array.from(numbers.subarray(at + 8, at + 8 + 2 * count));
+      at += 8 + 2 * count;
+      if (step.type === Step.Text) step.text = texts[text++];
+      picture.steps.push(step);
+    }
+    return picture;
+  }
+
   function flush(id) {
     const control = controls[id];
     if (!control || !control.editBox || control.pending === '') return;
@@ -488,6 +547,8 @@ var tkDom = (function () {
     frame.style.left = Math.max(Math.floor((roomWidth - width) / 2), FIT_MARGIN) + 'px';
     frame.style.top = Math.max(Math.min(TOP, Math.floor((roomHeight - height) / 2)), FIT_MARGIN) + 'px';
     frame.dataset.scale = String(scale);
+    // The title bar's text is the style sheet's: it follows the same rule.
+    frame.classList.toggle('tk-outline-text', !bitmapsCrisp());
     if (devicePixelsPerPixel() !== drawnRatio) redrawText();
   }
 
@@ -533,7 +594,7 @@ var tkDom = (function () {
       closeBox.className = 'tk-close';
       closeBox.type = 'button';
       closeBox.tabIndex = -1;
-      closeBox.textContent = '×';
+      // Its cross is the style sheet's, drawn alike in every browser.
       closeBox.setAttribute('aria-label', '关闭');
       closeBox.addEventListener('click', function () { deliver(Input.CloseRequested, WINDOW, Phase.AfterControl, null); });
       bar.appendChild(closeBox);
@@ -549,7 +610,11 @@ var tkDom = (function () {
       this.setCaption(caption);
     },
 
-    createControl: function (id, row) {
+    // A control's numbers come in the order of ROW, its picture's as
+    // pictureOf reads them; both are views into the module's memory, read
+    // before anything else happens.
+    createControl: function (id, numbers, name, text, face, pictureNumbers, pictureTexts) {
+      const row = rowOf(numbers, name, text, face, pictureNumbers, pictureTexts);
       let control;
       switch (row.kind) {
         case Kind.Label: control = createLabel(id, row); break;

@@ -6,9 +6,11 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "toolkit/backend.h"
 
@@ -35,61 +37,52 @@ std::string StringOf(const val& bytes) {
   return text;
 }
 
-val PictureOf(const Picture& picture) {
-  val steps = val::array();
-  for (const DrawStep& step : picture.steps) {
-    val points = val::array();
-    for (const Point& point : step.points) {
-      points.call<void>("push", point.x);
-      points.call<void>("push", point.y);
-    }
-    val drawn = val::object();
-    drawn.set("type", static_cast<int>(step.type));
-    drawn.set("points", points);
-    drawn.set("pen", step.pen);
-    drawn.set("penWidth", step.penWidth);
-    drawn.set("fill", step.fill);
-    drawn.set("text", step.text);
-    drawn.set("textHeight", step.textHeight);
-    drawn.set("bold", step.bold);
-    drawn.set("upward", step.upward);
-    steps.call<void>("push", drawn);
-  }
-  val drawn = val::object();
-  drawn.set("width", picture.width);
-  drawn.set("height", picture.height);
-  drawn.set("background", picture.background);
-  drawn.set("steps", steps);
-  return drawn;
+// Building a window crossed into the page once for every setting of every
+// control and every point of the schematic, a few thousand calls that cost
+// more than all the rest of the start. A control's numbers and a picture's
+// steps cross instead as one array each, in the order dom.js reads them
+// (ROW and the picture's reader there), beside the few texts.
+std::vector<std::int32_t> NumbersOf(const Control& control) {
+  return {static_cast<std::int32_t>(control.kind),
+          control.x,
+          control.y,
+          control.width,
+          control.height,
+          control.font.height,
+          control.font.bold ? 1 : 0,
+          static_cast<std::int32_t>(control.textColor),
+          static_cast<std::int32_t>(control.backColor),
+          control.multiLine ? 1 : 0,
+          static_cast<std::int32_t>(control.alignment),
+          static_cast<std::int32_t>(control.inputMode),
+          control.minimum,
+          control.maximum,
+          control.position,
+          control.tickInterval,
+          control.pageStep,
+          control.lineStep,
+          static_cast<std::int32_t>(control.shape),
+          static_cast<std::int32_t>(control.fill)};
 }
 
-val RowOf(const Control& control) {
-  val row = val::object();
-  row.set("kind", static_cast<int>(control.kind));
-  row.set("name", control.name);
-  row.set("x", control.x);
-  row.set("y", control.y);
-  row.set("width", control.width);
-  row.set("height", control.height);
-  row.set("text", control.text);
-  row.set("face", control.font.face);
-  row.set("fontHeight", control.font.height);
-  row.set("bold", control.font.bold);
-  row.set("textColor", control.textColor);
-  row.set("backColor", control.backColor);
-  row.set("multiLine", control.multiLine);
-  row.set("alignment", static_cast<int>(control.alignment));
-  row.set("inputMode", static_cast<int>(control.inputMode));
-  row.set("minimum", control.minimum);
-  row.set("maximum", control.maximum);
-  row.set("position", control.position);
-  row.set("tickInterval", control.tickInterval);
-  row.set("pageStep", control.pageStep);
-  row.set("lineStep", control.lineStep);
-  row.set("shape", static_cast<int>(control.shape));
-  row.set("fill", control.fill);
-  row.set("picture", control.picture ? PictureOf(*control.picture) : val::null());
-  return row;
+// width, height, background, then for each step: type, pen, pen width, fill,
+// text height, bold, upward, the number of points and the points' x and y.
+std::vector<std::int32_t> NumbersOf(const Picture& picture) {
+  std::vector<std::int32_t> numbers{picture.width, picture.height, static_cast<std::int32_t>(picture.background)};
+  for (const DrawStep& step : picture.steps) {
+    numbers.insert(numbers.end(), {static_cast<std::int32_t>(step.type), static_cast<std::int32_t>(step.pen),
+                                   step.penWidth, static_cast<std::int32_t>(step.fill), step.textHeight,
+                                   step.bold ? 1 : 0, step.upward ? 1 : 0,
+                                   static_cast<std::int32_t>(step.points.size())});
+    for (const Point& point : step.points) numbers.insert(numbers.end(), {point.x, point.y});
+  }
+  return numbers;
+}
+
+// A view into the module's memory, valid only until the memory grows: made
+// last, after every text has crossed, and copied by the page at once.
+val View(const std::vector<std::int32_t>& numbers) {
+  return val(emscripten::typed_memory_view(numbers.size(), numbers.data()));
 }
 
 std::deque<std::function<void()>>& Posted() {
@@ -104,7 +97,21 @@ class WebBackend : public Backend {
   void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override {
     Dom().call<void>("createWindow", caption, clientWidth, clientHeight);
   }
-  void CreateControl(ControlId id, const Control& row) override { Dom().call<void>("createControl", id, RowOf(row)); }
+  void CreateControl(ControlId id, const Control& row) override {
+    const val name(row.name), text(row.text), face(row.font.face);
+    val pictureTexts = val::null();
+    std::vector<std::int32_t> picture;
+    if (row.picture) {
+      picture = NumbersOf(*row.picture);
+      pictureTexts = val::array();
+      for (const DrawStep& step : row.picture->steps) {
+        if (step.type == DrawStep::Type::Text) pictureTexts.call<void>("push", val(step.text));
+      }
+    }
+    const std::vector<std::int32_t> numbers = NumbersOf(row);
+    Dom().call<void>("createControl", id, View(numbers), name, text, face, row.picture ? View(picture) : val::null(),
+                     pictureTexts);
+  }
   bool TakesFocus(ControlId id) override { return Dom().call<bool>("takesFocus", id); }
   void SetFocus(ControlId id) override { Dom().call<void>("setFocus", id); }
   void ShowCentred(int outerWidth, int outerHeight) override {
