@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Usage: scripts/test-browser.sh SITE_DIR DESKTOP_BAUD_LISTING
-# Runs the browser tests: the built site served on the loopback address and
-# driven in the system's headless Chromium through the DevTools protocol by
-# the pinned puppeteer-core, and the toolkit's contract cases on the browser
-# backend (the page the WebAssembly build puts beside the site). Installs
-# what is missing first.
+# Runs the browser tests on each engine: the built site served on the
+# loopback address and driven headless in the system's Chromium (DevTools
+# protocol) and Firefox ESR (WebDriver BiDi), both by the pinned
+# puppeteer-core, and in WebKitGTK's MiniBrowser on a private virtual X
+# server (classic WebDriver, by the pinned selenium-webdriver); and the
+# toolkit's contract cases on the browser backend (the page the WebAssembly
+# build puts beside the site). BROWSER_ENGINES picks engines (a
+# comma-separated list of chromium, firefox, webkit; all three by default).
+# Installs what is missing first.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$(cd "$1" && pwd)
@@ -14,4 +18,5 @@ cd "$here/tests/browser"
 # The lock file pins every module; nothing else is fetched, no browser either.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 SITE_DIR="$site" CONFORMANCE_DIR="$(dirname "$site")/conformance" BAUD_LISTING="$listing" \
-  CHROMIUM=/usr/bin/chromium node --test --test-concurrency=1
+  CHROMIUM=/usr/bin/chromium FIREFOX=/usr/bin/firefox-esr \
+  BROWSER_ENGINES="${BROWSER_ENGINES:-chromium,firefox,webkit}" node --test --test-concurrency=1

@@ -1,12 +1,31 @@
 // What the browser tests share: the built site served on the loopback
-// address, the system's Chromium driven headless through the DevTools
-// protocol, and a look at a program's window as a user sees it.
+// address, the system's browsers driven headless (Chromium through the
+// DevTools protocol, Firefox ESR through WebDriver BiDi, both by puppeteer;
+// WebKitGTK through classic WebDriver behind the same Page calls, see
+// webkit.mjs), and a look at a program's window as a user sees it.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { WEBKIT_CAN, WEBKIT_CANNOT, launchWebKit } from './webkit.mjs';
+
+// The engines a run covers: BROWSER_ENGINES, a comma-separated list.
+export const ENGINES = (process.env.BROWSER_ENGINES || 'chromium,firefox,webkit')
+  .split(',').map((engine) => engine.trim()).filter(Boolean);
+
+// What each engine can do under its driver here, for a test to skip what
+// one cannot, with the reason it prints.
+const CAN = {
+  chromium: { touch: true, clipboard: true, cdp: true, serviceWorker: true, deviceScale: true },
+  firefox: { touch: true, clipboard: true, cdp: false, serviceWorker: true, deviceScale: true },
+  webkit: WEBKIT_CAN,
+};
+const CANNOT = {
+  firefox: { cdp: 'puppeteer drives Firefox through WebDriver BiDi, which has no DevTools protocol' },
+  webkit: WEBKIT_CANNOT,
+};
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
@@ -32,13 +51,47 @@ export async function serveSite(siteDir, port = 0) {
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
-export async function launchBrowser() {
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none', '--window-size=1024,768'],
-    defaultViewport: { width: 1024, height: 768 },
-  });
+// A browser of the engine named, headless, its pages 1024 x 768. Every page
+// it opens tells its engine (page.engine) and what it can do (page.can).
+export async function launchBrowser(engine = 'chromium') {
+  let browser;
+  if (engine === 'chromium') {
+    browser = await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--font-render-hinting=none', '--window-size=1024,768'],
+      defaultViewport: { width: 1024, height: 768 },
+    });
+  } else if (engine === 'firefox') {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      defaultViewport: { width: 1024, height: 768 },
+    });
+  } else if (engine === 'webkit') {
+    return launchWebKit();
+  } else {
+    throw new Error(`no such engine: ${engine} (chromium, firefox or webkit)`);
+  }
+  browser.engine = engine;
+  browser.can = { ...CAN[engine] };
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => {
+    const page = await newPage(...args);
+    page.engine = engine;
+    page.can = { ...CAN[engine] };
+    return page;
+  };
+  return browser;
+}
+
+// Why a browser or page cannot do all of what a test needs (page.can's
+// names), or null when it can: for the test to skip with that reason.
+export function lacking(target, ...capabilities) {
+  const missing = capabilities.filter((capability) => !target.can[capability]);
+  if (missing.length === 0) return null;
+  return `${target.engine}: ${missing.map((capability) => CANNOT[target.engine]?.[capability] ?? `no ${capability}`).join('; ')}`;
 }
 
 // Stops a server at once, with the connections a browser keeps open.
@@ -53,7 +106,8 @@ export async function stopServing(server) {
 // given (puppeteer's viewport: width, height, deviceScaleFactor, isMobile,
 // hasTouch), and waits until its window is shown with the focus in its
 // first control. Every error the page reports, and every breach of its
-// content security policy, is gathered in page.problems.
+// content security policy, is gathered in page.problems (in WebKit, those
+// from the end of the page's load on: see webkit.mjs).
 export async function openProgram(browser, origin, program, screen = null) {
   const page = await browser.newPage();
   if (screen) await page.setViewport(screen);
@@ -62,11 +116,14 @@ export async function openProgram(browser, origin, program, screen = null) {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  await page.evaluateOnNewDocument(() => {
-    document.addEventListener('securitypolicyviolation', (event) => {
-      console.error(`policy breached: ${event.violatedDirective} by ${event.blockedURI || 'inline code'}`);
+  // WebKit's page hears breaches through the adapter's own probe.
+  if (page.engine !== 'webkit') {
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('securitypolicyviolation', (event) => {
+        console.error(`policy breached: ${event.violatedDirective} by ${event.blockedURI || 'inline code'}`);
+      });
     });
-  });
+  }
   await page.goto(`${origin}/${program}.html`);
   await page.waitForSelector('.tk-window', { visible: true });
   await page.waitForFunction(() => document.activeElement?.closest('[data-control]'));
@@ -108,9 +165,11 @@ export async function typeInto(page, name, text) {
   await page.keyboard.type(text, { delay: 10 });
 }
 
-export async function clickCentre(page, name, clickCount = 1) {
+// Puppeteer's click counts by `count`: over WebDriver BiDi the old
+// `clickCount` is not read, and a double click would come out single.
+export async function clickCentre(page, name, count = 1) {
   const box = await (await page.$(control(name))).boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { clickCount });
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count });
 }
 
 export async function ended(page) {
@@ -132,6 +191,13 @@ export function runNative(tool, args) {
 // smallest, over the control's pixels on screen, of the largest difference
 // in any channel; and how many shades it shows.
 export async function inkOf(page, name, colour) {
+  // The control's own face first: a browser may begin to fetch it only as
+  // the control is laid out, after the page's fonts were said to be ready,
+  // and hides the text until it comes.
+  await page.$eval(control(name), async (element) => {
+    await document.fonts.load(getComputedStyle(element).font, element.value || element.textContent || 'A');
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  });
   const box = await (await page.$(control(name))).boundingBox();
   const shot = await page.screenshot({
     encoding: 'base64',

@@ -1,6 +1,19 @@
 // The user's side of the contract cases on the browser backend: input
 // dispatched to the elements the backend made. Loaded after the backend's
 // own page side (--pre-js), for web_driver.cpp.
+
+// Every line the cases print is kept in the page too, for a test driver that
+// cannot hear the page's console (classic WebDriver has no console events).
+var conformanceOutput = [];
+Module.print = function (text) {
+  conformanceOutput.push(text);
+  console.log(text);
+};
+Module.printErr = function (text) {
+  conformanceOutput.push(text);
+  console.warn(text);
+};
+
 var conformanceUser = {
   press: function (id, keyCode, typed, autoRepeat) {
     const element = tkDom.focusElement(id);
