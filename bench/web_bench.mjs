@@ -1,7 +1,10 @@
-// Figures of the web build, in the system's headless Chromium: what a page
-// costs to fetch, how soon its window is painted against an empty page with
-// one canvas, how long a key release takes in radixconv, and how a
-// million-character paste is taken. Prints one table.
+// Figures of the web build, in the system's headless Chromium, each beside
+// its floor from the same run: what a first visit to a page fetches, how
+// soon its window is painted on a first visit and on a repeat visit served
+// by the service worker against an empty page with one canvas, how long
+// real key releases in radixconv take at the median and at the worst, and
+// how a million-character paste is taken against a plain page that writes
+// texts of the same lengths into plain inputs. Prints one table.
 //
 // Usage: node bench/web_bench.mjs SITE_DIR
 import fs from 'node:fs';
@@ -35,11 +38,23 @@ function compressedSize(files) {
   return { raw, compressed };
 }
 
-function transferSize(program) {
-  // Every font counts, though a page fetches only those of the sizes it shows.
-  const fonts = fs.readdirSync(siteDir).filter((file) => file.endsWith('.woff2'));
-  return compressedSize([`${program}.html`, 'site.js', `${program}.js`, `${program}.wasm`, 'style.css',
-    `${program}-icon.png`, 'manifest.webmanifest', 'sw.js', ...fonts]);
+// The files a first visit to a page fetches, from the page's own requests
+// in a fresh profile until its fonts are in (the service worker's
+// precaching of the rest of the site comes after, and counts apart).
+async function transferSize(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const files = new Set();
+  page.on('requestfinished', (request) => {
+    const name = new URL(request.url()).pathname.slice(1);
+    if (request.url().startsWith(new URL(url).origin) && name !== '') files.add(name);
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForSelector('.tk-window', { visible: true });
+  await page.evaluate(() => document.fonts.ready);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await context.close();
+  return { ...compressedSize([...files].filter((file) => file !== 'sw.js')), files: files.size };
 }
 
 function siteSize() {
@@ -80,24 +95,28 @@ async function visitedOnce(browser, url) {
   return context;
 }
 
-async function keyRelease(browser, origin) {
+// Real key releases typed into 输入10, each timed from the moment the page
+// hands it to the window's listener to the end of the handler (two
+// ConvertRadix calls, the fields and lamps written), without the layout
+// that follows. The field selects its text at three digits, so the typing
+// runs on through fresh numbers.
+async function keyReleases(browser, origin, count) {
   const page = await browser.newPage();
   await page.goto(`${origin}/radixconv.html`);
   await page.waitForSelector('.tk-window', { visible: true });
-  const perRelease = await page.evaluate(() => {
+  await page.evaluate(() => {
     const field = document.querySelector('[aria-label="输入10"]');
-    field.value = '255';
-    // The key up of "5" in 输入10 (control 0), as the page hands it over.
-    const rounds = 2000;
-    const start = performance.now();
-    for (let round = 0; round < rounds; ++round) {
-      field.value = '255';
-      Module.tkDeliver(1, 0, 1, 53, 0, 0, 0, false, false);
-    }
-    return (performance.now() - start) / rounds;
+    window.releaseTimes = [];
+    let start = 0;
+    window.addEventListener('keyup', () => { start = performance.now(); }, true);
+    // Added after the backend's own listener, so it runs once that is done.
+    field.addEventListener('keyup', () => { window.releaseTimes.push(performance.now() - start); });
   });
+  await page.focus('[aria-label="输入10"]');
+  for (let key = 0; key < count; ++key) await page.keyboard.press(String((key * 7) % 10));
+  const times = await page.evaluate(() => window.releaseTimes);
   await page.close();
-  return perRelease;
+  return times;
 }
 
 // The key release after a million digits pasted into one of radixconv's
@@ -123,15 +142,15 @@ async function millionRelease(browser, origin, field, control, character) {
 // A million characters pasted into a field as a person pastes them: the
 // clipboard holds them, the field is clicked and its text selected, and
 // Ctrl+V is pressed and let go. The time from the first key until the page
-// paints again: Chrome's own insertion, the key releases of V and of Ctrl
-// (each converts in radixconv), and the layout of what they wrote. The
-// paste comes a second after the window shows, as a person's would.
-async function millionPaste(browser, origin, program, field, character) {
+// paints again: the browser's own insertion, the key releases of V and of
+// Ctrl (each converts in radixconv), and the layout of what they wrote. The
+// paste comes a second after the page shows, as a person's would. Returns
+// the time and the lengths of every field's text afterwards.
+async function millionPaste(browser, url, selector, character) {
   const page = await browser.newPage();
-  await page.goto(`${origin}/${program}.html`);
-  await page.waitForSelector('.tk-window', { visible: true });
+  await page.goto(url);
+  await page.waitForSelector(selector, { visible: true });
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const selector = `[aria-label="${field}"]`;
   await page.click(selector);
   await page.$eval(selector, (box) => box.select());
   await page.evaluate((text) => navigator.clipboard.writeText(text), character.repeat(1000000));
@@ -141,14 +160,38 @@ async function millionPaste(browser, origin, program, field, character) {
   await page.keyboard.up('Control');
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
   const answered = Date.now() - start;
+  const lengths = await page.$$eval('input, textarea', (boxes) => boxes.map((box) => box.value.length));
   const pasted = await page.$eval(selector, (box) => box.value.length);
   await page.close();
-  if (pasted !== 1000000) throw new Error(`${program} ${field}: ${pasted} characters arrived, not a million`);
-  return answered;
+  if (pasted !== 1000000) throw new Error(`${url} ${selector}: ${pasted} characters arrived, not a million`);
+  return { answered, lengths };
 }
+
+// The browser's own floor for a paste: a plain page of plain inputs of the
+// same size and text size, which on each key release after a paste writes
+// texts of the given lengths into the other inputs, as the program writes
+// its conversions.
+const PASTE_FLOOR_PAGE = `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<style>input { display: block; width: 128px; height: 33px; font-size: 29px; text-align: center; margin: 8px; }</style>
+</head><body><script>
+const wanted = new URLSearchParams(location.search).get('lengths').split(',').map(Number);
+const boxes = wanted.map(() => document.body.appendChild(document.createElement('input')));
+let seen = -1;
+document.addEventListener('keyup', (event) => {
+  const source = boxes.indexOf(event.target);
+  if (source < 0 || event.target.value.length === seen) return;
+  seen = event.target.value.length;
+  boxes.forEach((box, at) => {
+    if (at === source) return;
+    box.value = '1'.repeat(wanted[at]);
+    box.setSelectionRange(0, 0);
+  });
+});
+</script></body></html>`;
 
 const site = await serveSite(siteDir);
 const floorDir = fs.mkdtempSync('/tmp/web-floor-');
+fs.writeFileSync(path.join(floorDir, 'paste.html'), PASTE_FLOOR_PAGE);
 fs.writeFileSync(path.join(floorDir, 'index.html'),
   '<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>' +
   '<canvas id="c" width="500" height="350"></canvas><script>' +
@@ -156,17 +199,19 @@ fs.writeFileSync(path.join(floorDir, 'index.html'),
   '</script></body></html>');
 const floor = await serveSite(floorDir);
 const browser = await launchBrowser();
-await browser.defaultBrowserContext().overridePermissions(site.origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+for (const origin of [site.origin, floor.origin]) {
+  await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+}
 const rows = [];
 try {
   for (const program of programs) {
-    const { raw, compressed } = transferSize(program);
+    const { raw, compressed, files } = await transferSize(browser, `${site.origin}/${program}.html`);
     rows.push([`${program}: first visit transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
-      `${(raw / 1024).toFixed(0)} KB raw`, compressed <= 600 * 1024 ? 'met' : 'MISSED', '<= 600 KB']);
+      `${(raw / 1024).toFixed(0)} KB raw, ${files} files`, '-', compressed <= 200 * 1024 ? 'met' : 'MISSED', '<= 200 KB']);
   }
   const whole = siteSize();
   rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
-    `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', 'fetched by the worker after the page']);
+    `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', '-', 'fetched by the worker after the paint']);
   for (const program of programs) {
     const url = `${site.origin}/${program}.html`;
     const repeatContext = await visitedOnce(browser, url);
@@ -187,14 +232,19 @@ try {
     } finally {
       await repeatContext.close();
     }
+    const verdict = (ratio) => (ratio <= 1.5 ? 'met' : 'MISSED');
     rows.push([`${program}: navigation to first paint, first visit`, `${median(first.paints).toFixed(1)} ms`,
-      `${median(floors).toFixed(1)} ms floor`, `${median(first.ratios).toFixed(2)}x`, 'empty page, one canvas']);
+      `${median(floors).toFixed(1)} ms one canvas`, `${median(first.ratios).toFixed(2)}x`, verdict(median(first.ratios)),
+      '<= 1.5x floor']);
     rows.push([`${program}: navigation to first paint, repeat visit (worker)`, `${median(repeat.paints).toFixed(1)} ms`,
-      `${median(floors).toFixed(1)} ms floor`, `${median(repeat.ratios).toFixed(2)}x`, 'empty page, one canvas']);
+      `${median(floors).toFixed(1)} ms one canvas`, `${median(repeat.ratios).toFixed(2)}x`, verdict(median(repeat.ratios)),
+      '<= 1.5x floor']);
   }
-  const release = await keyRelease(browser, site.origin);
-  rows.push(['radixconv: key release in 输入10', `${(release * 1000).toFixed(0)} us`, '-',
-    release <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
+  const releases = await keyReleases(browser, site.origin, 100);
+  rows.push([`radixconv: ${releases.length} key releases in 输入10, median`, `${(median(releases) * 1000).toFixed(0)} us`,
+    '-', '-', '-', '']);
+  rows.push([`radixconv: ${releases.length} key releases in 输入10, maximum`, `${(Math.max(...releases) * 1000).toFixed(0)} us`,
+    '-', '-', Math.max(...releases) <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
   // Control ids follow the layout's rows: 输入10 is 0, 输入16 is 1.
   for (const [field, control, character] of [['输入10', 0, '9'], ['输入16', 1, 'F']]) {
     const times = [];
@@ -202,7 +252,7 @@ try {
       times.push(await millionRelease(browser, site.origin, field, control, character));
     }
     rows.push([`radixconv: key release after a million "${character}" in ${field}`,
-      `${median(times).toFixed(0)} ms`, `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`,
+      `${median(times).toFixed(0)} ms`, `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`, '-',
       Math.max(...times) <= 1000 ? 'met' : 'MISSED', 'ConvertRadix twice <= 1 s']);
   }
   const pastes = [
@@ -211,13 +261,23 @@ try {
   ];
   for (const [program, field, character] of pastes) {
     const times = [];
+    const floors = [];
+    const ratios = [];
     for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
-      times.push(await millionPaste(browser, site.origin, program, field, character));
+      const pasted = await millionPaste(browser, `${site.origin}/${program}.html`, `[aria-label="${field}"]`, character);
+      // The floor page: as many inputs as the window has boxes, the same
+      // one pasted into, the others given texts of the program's lengths.
+      const source = pasted.lengths.indexOf(1000000);
+      const plain = await millionPaste(browser, `${floor.origin}/paste.html?lengths=${pasted.lengths.join(',')}`,
+        `input:nth-of-type(${source + 1})`, character);
+      times.push(pasted.answered);
+      floors.push(plain.answered);
+      ratios.push(pasted.answered / plain.answered);
     }
-    // Met only when the slowest trial answered in time.
+    // Met only when the worst trial's ratio is within the goal.
     rows.push([`${program}: million "${character}" pasted in ${field} by Ctrl+V`, `${median(times)} ms`,
-      `${Math.min(...times)}-${Math.max(...times)} ms`, Math.max(...times) <= 2000 ? 'met' : 'MISSED',
-      'answering <= 2 s']);
+      `${median(floors)} ms plain page`, `${median(ratios).toFixed(2)}x (worst ${Math.max(...ratios).toFixed(2)}x)`,
+      Math.max(...ratios) <= 2 ? 'met' : 'MISSED', '<= 2x plain page']);
   }
 } finally {
   await browser.close();
@@ -225,5 +285,5 @@ try {
   floor.server.close();
   fs.rmSync(floorDir, { recursive: true });
 }
-const widths = [0, 1, 2, 3, 4].map((column) => Math.max(...rows.map((row) => String(row[column]).length)));
+const widths = [0, 1, 2, 3, 4, 5].map((column) => Math.max(...rows.map((row) => String(row[column]).length)));
 for (const row of rows) console.log(`| ${row.map((cell, column) => String(cell).padEnd(widths[column])).join(' | ')} |`);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the site (scripts/build-site.sh) and prints the web build's figures
-# in the system's headless Chromium (bench/web_bench.mjs): each page's
-# compressed transfer size, navigation to the window's first paint against
-# an empty page with one canvas, a key release in radixconv's 输入10, and a
-# million-character paste into each field.
+# in the system's headless Chromium (bench/web_bench.mjs), each beside its
+# floor from the same run: a first visit's transfer, navigation to the
+# window's first paint (first and repeat visit) against an empty page with
+# one canvas, 100 key releases in radixconv's 输入10, and a million-character
+# paste into each field against a plain page that writes the same lengths.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")
