@@ -280,7 +280,7 @@ function installRecorder() {
 
 // What the page shows, and the input recorded since the last look. Work
 // the program posted for later (a closing window's end) runs first.
-async function snapshot(spec) {
+async function snapshot(targets) {
   await new Promise((resolve) => { setTimeout(resolve, 0); });
   const log = window.monkeyLog || [];
   window.monkeyLog = [];
@@ -291,25 +291,25 @@ async function snapshot(spec) {
   if (shot.ended) return shot;
   const at = (name) => document.querySelector(`[aria-label="${name}"]`);
   shot.fields = {};
-  for (const name of spec.fields) {
+  for (const name of targets.fields) {
     const field = at(name);
     shot.fields[name] = { value: field.value, start: field.selectionStart, end: field.selectionEnd };
   }
   shot.lamps = {};
-  for (const name of spec.lamps) shot.lamps[name] = at(name).firstElementChild.getAttribute('fill');
+  for (const name of targets.lamps) shot.lamps[name] = at(name).firstElementChild.getAttribute('fill');
   shot.checked = {};
-  for (const name of spec.checkBoxes) shot.checked[name] = at(name).checked;
+  for (const name of targets.checkBoxes) shot.checked[name] = at(name).checked;
   shot.sliders = {};
-  for (const name of spec.sliders) {
+  for (const name of targets.sliders) {
     const slider = at(name);
     shot.sliders[name] = (Number(slider.value) - Number(slider.min)) / (Number(slider.max) - Number(slider.min));
   }
-  if (spec.listing) {
-    const text = at(spec.listing).value;
+  if (targets.listing) {
+    const text = at(targets.listing).value;
     let hash = 0x811C9DC5;
     for (let index = 0; index < text.length; ++index) hash = Math.imul(hash ^ text.charCodeAt(index), 0x01000193);
     shot.listingHash = `${text.length}:${hash >>> 0}`;
-    if (log.some(([type, name]) => type === 'click' && name === spec.listButton)) shot.listing = text;
+    if (log.some(([type, name]) => type === 'click' && name === targets.listButton)) shot.listing = text;
   }
   return shot;
 }
@@ -364,7 +364,7 @@ function pasteText(random, hugeLength) {
 
 // The next event, from the seed alone: where it lands on the page is
 // worked out when it is delivered.
-function nextEvent(random, spec) {
+function nextEvent(random, targets) {
   for (;;) {
     const roll = random.below(100);
     if (roll < 44) {
@@ -373,22 +373,22 @@ function nextEvent(random, spec) {
       if (DECIMAL.includes(typed) && random.chance(15)) return { kind: 'keys', keys: [`Numpad${typed}`] };
       return { kind: 'type', text: typed };
     }
-    if (roll < 52) return { kind: 'paste', text: pasteText(random, spec.hugePaste) };
+    if (roll < 52) return { kind: 'paste', text: pasteText(random, targets.hugePaste) };
     if (roll < 68) return { kind: 'click', count: 1, x: random.next(), y: random.next() };
     if (roll < 73) return { kind: 'click', count: 2, x: random.next(), y: random.next() };
-    if (roll < 78 && spec.sliders.length) {
-      return { kind: 'drag', control: random.pick(spec.sliders), to: random.next() };
+    if (roll < 78 && targets.sliders.length) {
+      return { kind: 'drag', control: random.pick(targets.sliders), to: random.next() };
     }
-    if (roll >= 78 && roll < 84 && spec.checkBoxes.length) {
-      return { kind: 'press', control: random.pick(spec.checkBoxes) };
+    if (roll >= 78 && roll < 84 && targets.checkBoxes.length) {
+      return { kind: 'press', control: random.pick(targets.checkBoxes) };
     }
-    if (roll >= 84 && roll < 90 && spec.buttons.length) return { kind: 'press', control: random.pick(spec.buttons) };
+    if (roll >= 84 && roll < 90 && targets.buttons.length) return { kind: 'press', control: random.pick(targets.buttons) };
     // A click on the page's free area takes the focus from a field, where
     // the desktop's window keeps it: fields are clicked into by name as
     // well, so that keys reach them as often as on the desktop.
-    if (roll >= 90 && roll < 96) return { kind: 'press', control: random.pick(spec.fields) };
-    if (roll >= 96 && spec.clickableLamps.length) {
-      return { kind: 'press', control: random.pick(spec.clickableLamps) };
+    if (roll >= 90 && roll < 96) return { kind: 'press', control: random.pick(targets.fields) };
+    if (roll >= 96 && targets.clickableLamps.length) {
+      return { kind: 'press', control: random.pick(targets.clickableLamps) };
     }
   }
 }
@@ -713,7 +713,7 @@ async function waitForWindow(page) {
 // figures for the report.
 export async function runPage({ browser, engine, origin, program, seed, count, burst = 20, answerMs = 1000,
   desktopListingTool = null, clipboard = true, log = () => {} }) {
-  const spec = PAGES[program];
+  const targets = PAGES[program];
   const page = await openProgram(browser, origin, program);
   // How often each check ran and each kind of paste went in, for the
   // summary: a check that never runs proves nothing.
@@ -747,7 +747,7 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
   try {
     await waitForWindow(page);
     for (; index < count; ++index) {
-      const event = nextEvent(random, spec);
+      const event = nextEvent(random, targets);
       const before = performance.now();
       try {
         await deliver(page, event, context);
@@ -755,7 +755,7 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
         recent.push(`${index}: ${describe(event)}`);
         if (recent.length > 8) recent.shift();
       }
-      const shot = await withTimeout(page.evaluate(snapshot, spec), 10000 + 10 * answerMs,
+      const shot = await withTimeout(page.evaluate(snapshot, targets), 10000 + 10 * answerMs,
         'the page did not answer after the event');
       const took = performance.now() - before;
       if (took > slowest.ms) slowest = { ms: took, event: recent.at(-1) };
