@@ -382,7 +382,9 @@ function nextEvent(random, targets) {
     if (roll >= 78 && roll < 84 && targets.checkBoxes.length) {
       return { kind: 'press', control: random.pick(targets.checkBoxes) };
     }
-    if (roll >= 84 && roll < 90 && targets.buttons.length) return { kind: 'press', control: random.pick(targets.buttons) };
+    if (roll >= 84 && roll < 90 && targets.buttons.length) {
+      return { kind: 'press', control: random.pick(targets.buttons) };
+    }
     // A click on the page's free area takes the focus from a field, where
     // the desktop's window keeps it: fields are clicked into by name as
     // well, so that keys reach them as often as on the desktop.

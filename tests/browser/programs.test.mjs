@@ -76,6 +76,25 @@ for (const engine of ENGINES) {
         await page.close();
       });
 
+      test('Ctrl+A outside the fields selects nothing, and the slider still drags', async () => {
+        const page = await openProgram(browser, site.origin, 'seg7demo');
+        await page.focus(control('滑块条1'));
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyA');
+        await page.keyboard.up('Control');
+        assert.equal(await page.evaluate(() => String(window.getSelection())), '');
+        const slider = await (await page.$(control('滑块条1'))).boundingBox();
+        const y = slider.y + slider.height / 2;
+        const knob = await page.$eval(control('滑块条1'), (input) => (input.value - input.min) / (input.max - input.min));
+        await page.mouse.move(slider.x + 5 + (slider.width - 10) * knob, y);
+        await page.mouse.down();
+        for (let step = 1; step <= 10; ++step) await page.mouse.move(slider.x + slider.width * (0.2 + 0.06 * step), y);
+        await page.mouse.up();
+        const end = await page.$eval(control('滑块条1'), (input) => (input.value - input.min) / (input.max - input.min));
+        assert.ok(Math.abs(end - 0.8) < 0.06, `the knob let go at 80 % shows ${(end * 100).toFixed(0)} %`);
+        await page.close();
+      });
+
       test('the dynamic scan ticks, one digit at a time', async () => {
         const page = await openProgram(browser, site.origin, 'seg7demo');
         await clickCentre(page, '按钮1');
