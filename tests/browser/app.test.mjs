@@ -21,7 +21,9 @@ const pages = ['index', ...programs];
 
 for (const engine of ENGINES) {
   describe(engine, () => {
-    describe('installable', () => {
+    describe('the site as built', () => {
+      // One browser and the site as built for the installability and policy
+      // checks; the offline checks make their own, once this one is closed.
       let browser;
       let site;
       before(async () => {
@@ -33,101 +35,92 @@ for (const engine of ENGINES) {
         site?.server.close();
       });
 
-      for (const name of pages) {
-        test(`${name}: Chromium finds nothing standing in the way of installing`, async (t) => {
-          const why = lacking(browser, 'cdp');
-          if (why) {
-            t.skip(why);
-            return;
-          }
-          const page = await browser.newPage();
-          await page.goto(`${site.origin}/${name}.html`, { waitUntil: 'load' });
-          const session = await page.createCDPSession();
-          const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-          assert.deepEqual(installabilityErrors, []);
-          const { url, errors } = await session.send('Page.getAppManifest');
-          assert.ok(url.endsWith('/manifest.webmanifest'));
-          assert.deepEqual(errors, []);
-          await page.close();
-        });
-      }
-
-      test('the manifest names the app, and its icons and shortcuts load', async () => {
-        const page = await browser.newPage();
-        await page.goto(`${site.origin}/index.html`);
-        const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, 'manifest.webmanifest'), 'utf8'));
-        assert.equal(manifest.name, '8051 单片机教学工具');
-        assert.equal(manifest.display, 'standalone');
-        assert.equal(manifest.lang, 'zh-CN');
-        assert.deepEqual(manifest.shortcuts.map((shortcut) => shortcut.url), programs.map((program) => `${program}.html`));
-        const icons = [...manifest.icons, ...manifest.shortcuts.flatMap((shortcut) => shortcut.icons)];
-        assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'));
-        for (const icon of icons) {
-          const size = await page.evaluate(async (source) => {
-            const image = new Image();
-            image.src = source;
-            await image.decode();
-            return `${image.naturalWidth}x${image.naturalHeight}`;
-          }, icon.src);
-          assert.equal(size, icon.sizes, icon.src);
-        }
-        // Each program page shows its own icon.
-        for (const program of programs) {
-          const html = fs.readFileSync(path.join(siteDir, `${program}.html`), 'utf8');
-          assert.match(html, new RegExp(`<link rel="icon"[^>]*href="${program}-icon.png"`));
-          assert.match(html, /<link rel="apple-touch-icon" href="apple-touch-icon.png">/);
-        }
-        await page.close();
-      });
-    });
-
-    describe('a strict content security policy', () => {
-      let browser;
-      let site;
-      before(async () => {
-        site = await serveSite(siteDir);
-        browser = await launchBrowser(engine);
-      });
-      after(async () => {
-        await browser?.close();
-        site?.server.close();
-      });
-
-      test('every page declares one that forbids eval', () => {
+      describe('installable', () => {
         for (const name of pages) {
-          const html = fs.readFileSync(path.join(siteDir, `${name}.html`), 'utf8');
-          const policy = html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/)?.[1] ?? '';
-          const scripts = policy.split(';').map((part) => part.trim()).find((part) => part.startsWith('script-src'));
-          assert.ok(scripts && !scripts.includes("'unsafe-eval'"), `${name}: ${scripts}`);
+          test(`${name}: Chromium finds nothing standing in the way of installing`, async (t) => {
+            const why = lacking(browser, 'cdp');
+            if (why) {
+              t.skip(why);
+              return;
+            }
+            const page = await browser.newPage();
+            await page.goto(`${site.origin}/${name}.html`, { waitUntil: 'load' });
+            const session = await page.createCDPSession();
+            const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+            assert.deepEqual(installabilityErrors, []);
+            const { url, errors } = await session.send('Page.getAppManifest');
+            assert.ok(url.endsWith('/manifest.webmanifest'));
+            assert.deepEqual(errors, []);
+            await page.close();
+          });
         }
-      });
 
-      // openProgram gathers every breach of the policy with the page's errors.
-      const scenarios = {
-        seg7demo: async (page) => {
-          await typeInto(page, '段码', '28');
-          await page.keyboard.press('Tab');
-          await typeInto(page, '位码', 'BF');
-          assert.equal((await lamp(page, 'A1')).fill, 'rgb(255,0,0)');
-        },
-        baudfind: async (page) => {
-          await typeInto(page, '编辑框1', '12000000');
-          await page.click(control('按钮1'));
-          await page.waitForFunction(() => document.title.includes('100%'));
-        },
-        radixconv: async (page) => {
-          await page.keyboard.type('255', { delay: 10 });
-          assert.equal(await valueOf(page, '输入16'), 'FF');
-        },
-      };
-      for (const program of programs) {
-        test(`${program} runs under it with no breach and no error`, async () => {
-          const page = await openProgram(browser, site.origin, program);
-          await scenarios[program](page);
-          assert.deepEqual(page.problems, []);
+        test('the manifest names the app, and its icons and shortcuts load', async () => {
+          const page = await browser.newPage();
+          await page.goto(`${site.origin}/index.html`);
+          const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, 'manifest.webmanifest'), 'utf8'));
+          assert.equal(manifest.name, '8051 单片机教学工具');
+          assert.equal(manifest.display, 'standalone');
+          assert.equal(manifest.lang, 'zh-CN');
+          assert.deepEqual(manifest.shortcuts.map((shortcut) => shortcut.url), programs.map((program) => `${program}.html`));
+          const icons = [...manifest.icons, ...manifest.shortcuts.flatMap((shortcut) => shortcut.icons)];
+          assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'));
+          for (const icon of icons) {
+            const size = await page.evaluate(async (source) => {
+              const image = new Image();
+              image.src = source;
+              await image.decode();
+              return `${image.naturalWidth}x${image.naturalHeight}`;
+            }, icon.src);
+            assert.equal(size, icon.sizes, icon.src);
+          }
+          // Each program page shows its own icon.
+          for (const program of programs) {
+            const html = fs.readFileSync(path.join(siteDir, `${program}.html`), 'utf8');
+            assert.match(html, new RegExp(`<link rel="icon"[^>]*href="${program}-icon.png"`));
+            assert.match(html, /<link rel="apple-touch-icon" href="apple-touch-icon.png">/);
+          }
           await page.close();
         });
-      }
+      });
+
+      describe('a strict content security policy', () => {
+        test('every page declares one that forbids eval', () => {
+          for (const name of pages) {
+            const html = fs.readFileSync(path.join(siteDir, `${name}.html`), 'utf8');
+            const policy = html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/)?.[1] ?? '';
+            const scripts = policy.split(';').map((part) => part.trim()).find((part) => part.startsWith('script-src'));
+            assert.ok(scripts && !scripts.includes("'unsafe-eval'"), `${name}: ${scripts}`);
+          }
+        });
+
+        // openProgram gathers every breach of the policy with the page's errors.
+        const scenarios = {
+          seg7demo: async (page) => {
+            await typeInto(page, '段码', '28');
+            await page.keyboard.press('Tab');
+            await typeInto(page, '位码', 'BF');
+            assert.equal((await lamp(page, 'A1')).fill, 'rgb(255,0,0)');
+          },
+          baudfind: async (page) => {
+            await typeInto(page, '编辑框1', '12000000');
+            await page.click(control('按钮1'));
+            await page.waitForFunction(() => document.title.includes('100%'));
+          },
+          radixconv: async (page) => {
+            await page.keyboard.type('255', { delay: 10 });
+            assert.equal(await valueOf(page, '输入16'), 'FF');
+          },
+        };
+        for (const program of programs) {
+          test(`${program} runs under it with no breach and no error`, async () => {
+            const page = await openProgram(browser, site.origin, program);
+            await scenarios[program](page);
+            assert.deepEqual(page.problems, []);
+            await page.close();
+          });
+        }
+      });
     });
 
     describe('offline', () => {
