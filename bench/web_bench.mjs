@@ -6,7 +6,8 @@
 // how a million-character paste is taken against a plain page that writes
 // texts of the same lengths into plain inputs. Prints one table.
 //
-// Usage: node bench/web_bench.mjs SITE_DIR
+// Usage: node bench/web_bench.mjs SITE_DIR [SECTION...]
+// where a section is transfer, paint, keys or paste; all four by default.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -14,6 +15,11 @@ import { launchBrowser, serveSite } from '../tests/browser/harness.mjs';
 
 const siteDir = path.resolve(process.argv[2] || 'build-web/site');
 const programs = ['seg7demo', 'baudfind', 'radixconv'];
+const SECTIONS = ['transfer', 'paint', 'keys', 'paste'];
+const sections = process.argv.length > 3 ? process.argv.slice(3) : SECTIONS;
+for (const section of sections) {
+  if (!SECTIONS.includes(section)) throw new Error(`no section ${section}: one of ${SECTIONS.join(', ')}`);
+}
 const PAIRS = 15;
 const PASTE_TRIALS = 3;
 
@@ -65,11 +71,26 @@ function siteSize() {
 // Navigation to the first paint with content, in milliseconds: a first
 // visit in a browser profile of its own, or a repeat visit in one where the
 // page's service worker already keeps the site.
+// With it, for a program's page, when the program's own window took the
+// place of the one the page carries (the window answers input from then
+// on).
 async function firstPaint(context, url) {
   const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    new MutationObserver((changes, observer) => {
+      if (!document.querySelector('.tk-window') || document.querySelector('.tk-early')) return;
+      window.benchLive = performance.now();
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => performance.getEntriesByName('first-contentful-paint').length > 0);
-  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0].startTime);
+  const program = await page.evaluate(() => Boolean(document.querySelector('script[data-program]')));
+  if (program) await page.waitForFunction(() => window.benchLive !== undefined);
+  const paint = await page.evaluate(() => ({
+    painted: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+    live: window.benchLive,
+  }));
   await page.close();
   return paint;
 }
@@ -204,80 +225,89 @@ for (const origin of [site.origin, floor.origin]) {
 }
 const rows = [];
 try {
-  for (const program of programs) {
-    const { raw, compressed, files } = await transferSize(browser, `${site.origin}/${program}.html`);
-    rows.push([`${program}: first visit transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
-      `${(raw / 1024).toFixed(0)} KB raw, ${files} files`, '-', compressed <= 200 * 1024 ? 'met' : 'MISSED', '<= 200 KB']);
+  if (sections.includes('transfer')) {
+    for (const program of programs) {
+      const { raw, compressed, files } = await transferSize(browser, `${site.origin}/${program}.html`);
+      rows.push([`${program}: first visit transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
+        `${(raw / 1024).toFixed(0)} KB raw, ${files} files`, '-', compressed <= 200 * 1024 ? 'met' : 'MISSED', '<= 200 KB']);
+    }
+    const whole = siteSize();
+    rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
+      `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', '-', 'fetched by the worker after the paint']);
   }
-  const whole = siteSize();
-  rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
-    `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', '-', 'fetched by the worker after the paint']);
-  for (const program of programs) {
+  for (const program of sections.includes('paint') ? programs : []) {
     const url = `${site.origin}/${program}.html`;
     const repeatContext = await visitedOnce(browser, url);
-    const first = { paints: [], ratios: [] };
-    const repeat = { paints: [], ratios: [] };
+    const first = { paints: [], ratios: [], live: [] };
+    const repeat = { paints: [], ratios: [], live: [] };
     const floors = [];
     try {
       for (let pair = 0; pair < PAIRS; ++pair) {
-        const empty = await firstVisitPaint(browser, `${floor.origin}/index.html`);
+        const empty = (await firstVisitPaint(browser, `${floor.origin}/index.html`)).painted;
         const measured = await firstVisitPaint(browser, url);
         const again = await firstPaint(repeatContext, url);
         floors.push(empty);
-        first.paints.push(measured);
-        first.ratios.push(measured / empty);
-        repeat.paints.push(again);
-        repeat.ratios.push(again / empty);
+        for (const [figures, visit] of [[first, measured], [repeat, again]]) {
+          figures.paints.push(visit.painted);
+          figures.ratios.push(visit.painted / empty);
+          figures.live.push(visit.live);
+        }
       }
     } finally {
       await repeatContext.close();
     }
     const verdict = (ratio) => (ratio <= 1.5 ? 'met' : 'MISSED');
-    rows.push([`${program}: navigation to first paint, first visit`, `${median(first.paints).toFixed(1)} ms`,
-      `${median(floors).toFixed(1)} ms one canvas`, `${median(first.ratios).toFixed(2)}x`, verdict(median(first.ratios)),
-      '<= 1.5x floor']);
-    rows.push([`${program}: navigation to first paint, repeat visit (worker)`, `${median(repeat.paints).toFixed(1)} ms`,
-      `${median(floors).toFixed(1)} ms one canvas`, `${median(repeat.ratios).toFixed(2)}x`, verdict(median(repeat.ratios)),
-      '<= 1.5x floor']);
-  }
-  const releases = await keyReleases(browser, site.origin, 100);
-  rows.push([`radixconv: ${releases.length} key releases in 输入10, median`, `${(median(releases) * 1000).toFixed(0)} us`,
-    '-', '-', '-', '']);
-  rows.push([`radixconv: ${releases.length} key releases in 输入10, maximum`, `${(Math.max(...releases) * 1000).toFixed(0)} us`,
-    '-', '-', Math.max(...releases) <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
-  // Control ids follow the layout's rows: 输入10 is 0, 输入16 is 1.
-  for (const [field, control, character] of [['输入10', 0, '9'], ['输入16', 1, 'F']]) {
-    const times = [];
-    for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
-      times.push(await millionRelease(browser, site.origin, field, control, character));
+    for (const [visit, figures] of [['first visit', first], ['repeat visit (worker)', repeat]]) {
+      rows.push([`${program}: navigation to first paint, ${visit}`, `${median(figures.paints).toFixed(1)} ms`,
+        `${median(floors).toFixed(1)} ms one canvas`, `${median(figures.ratios).toFixed(2)}x`,
+        verdict(median(figures.ratios)), '<= 1.5x floor']);
+      rows.push([`${program}: navigation to the program's own window, ${visit}`, `${median(figures.live).toFixed(1)} ms`,
+        `${median(floors).toFixed(1)} ms one canvas`, `${(median(figures.live) / median(floors)).toFixed(2)}x`,
+        '-', 'answers input from here']);
     }
-    rows.push([`radixconv: key release after a million "${character}" in ${field}`,
-      `${median(times).toFixed(0)} ms`, `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`, '-',
-      Math.max(...times) <= 1000 ? 'met' : 'MISSED', 'ConvertRadix twice <= 1 s']);
   }
-  const pastes = [
-    ['radixconv', '输入10', '9'], ['radixconv', '输入16', 'F'], ['radixconv', '输入2', '1'],
-    ['seg7demo', '段码', 'F'], ['baudfind', '编辑框1', '9'],
-  ];
-  for (const [program, field, character] of pastes) {
-    const times = [];
-    const floors = [];
-    const ratios = [];
-    for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
-      const pasted = await millionPaste(browser, `${site.origin}/${program}.html`, `[aria-label="${field}"]`, character);
-      // The floor page: as many inputs as the window has boxes, the same
-      // one pasted into, the others given texts of the program's lengths.
-      const source = pasted.lengths.indexOf(1000000);
-      const plain = await millionPaste(browser, `${floor.origin}/paste.html?lengths=${pasted.lengths.join(',')}`,
-        `input:nth-of-type(${source + 1})`, character);
-      times.push(pasted.answered);
-      floors.push(plain.answered);
-      ratios.push(pasted.answered / plain.answered);
+  if (sections.includes('keys')) {
+    const releases = await keyReleases(browser, site.origin, 100);
+    rows.push([`radixconv: ${releases.length} key releases in 输入10, median`, `${(median(releases) * 1000).toFixed(0)} us`,
+      '-', '-', '-', '']);
+    rows.push([`radixconv: ${releases.length} key releases in 输入10, maximum`, `${(Math.max(...releases) * 1000).toFixed(0)} us`,
+      '-', '-', Math.max(...releases) <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
+    // Control ids follow the layout's rows: 输入10 is 0, 输入16 is 1.
+    for (const [field, control, character] of [['输入10', 0, '9'], ['输入16', 1, 'F']]) {
+      const times = [];
+      for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
+        times.push(await millionRelease(browser, site.origin, field, control, character));
+      }
+      rows.push([`radixconv: key release after a million "${character}" in ${field}`,
+        `${median(times).toFixed(0)} ms`, `${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)} ms`, '-',
+        Math.max(...times) <= 1000 ? 'met' : 'MISSED', 'ConvertRadix twice <= 1 s']);
     }
-    // Met only when the worst trial's ratio is within the goal.
-    rows.push([`${program}: million "${character}" pasted in ${field} by Ctrl+V`, `${median(times)} ms`,
-      `${median(floors)} ms plain page`, `${median(ratios).toFixed(2)}x (worst ${Math.max(...ratios).toFixed(2)}x)`,
-      Math.max(...ratios) <= 2 ? 'met' : 'MISSED', '<= 2x plain page']);
+  }
+  if (sections.includes('paste')) {
+    const pastes = [
+      ['radixconv', '输入10', '9'], ['radixconv', '输入16', 'F'], ['radixconv', '输入2', '1'],
+      ['seg7demo', '段码', 'F'], ['baudfind', '编辑框1', '9'],
+    ];
+    for (const [program, field, character] of pastes) {
+      const times = [];
+      const floors = [];
+      const ratios = [];
+      for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
+        const pasted = await millionPaste(browser, `${site.origin}/${program}.html`, `[aria-label="${field}"]`, character);
+        // The floor page: as many inputs as the window has boxes, the same
+        // one pasted into, the others given texts of the program's lengths.
+        const source = pasted.lengths.indexOf(1000000);
+        const plain = await millionPaste(browser, `${floor.origin}/paste.html?lengths=${pasted.lengths.join(',')}`,
+          `input:nth-of-type(${source + 1})`, character);
+        times.push(pasted.answered);
+        floors.push(plain.answered);
+        ratios.push(pasted.answered / plain.answered);
+      }
+      // Met only when the worst trial's ratio is within the goal.
+      rows.push([`${program}: million "${character}" pasted in ${field} by Ctrl+V`, `${median(times)} ms`,
+        `${median(floors)} ms plain page`, `${median(ratios).toFixed(2)}x (worst ${Math.max(...ratios).toFixed(2)}x)`,
+        Math.max(...ratios) <= 2 ? 'met' : 'MISSED', '<= 2x plain page']);
+    }
   }
 } finally {
   await browser.close();

@@ -5,9 +5,10 @@
 # window's first paint (first and repeat visit) against an empty page with
 # one canvas, 100 key releases in radixconv's 输入10, and a million-character
 # paste into each field against a plain page that writes the same lengths.
+# Arguments name the sections to run (transfer, paint, keys, paste).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")
 "$here/scripts/ensure-packages.sh" web-test >&2
 (cd "$here/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
-CHROMIUM=/usr/bin/chromium node "$here/bench/web_bench.mjs" "$site"
+CHROMIUM=/usr/bin/chromium node "$here/bench/web_bench.mjs" "$site" "$@"
