@@ -2,7 +2,11 @@
 """Writes the site's pages and its service worker once every other file of
 the site is in place.
 
-Usage: make_site_shell.py SITE_DIR TEMPLATE_DIR PROGRAM...
+Usage: make_site_shell.py SITE_DIR TEMPLATE_DIR EARLY_DIR PROGRAM...
+
+Each program's page carries the program's window as it stands at the start
+(EARLY_DIR/PROGRAM.json, from early-window.mjs): its markup, and its style
+sheet inline, allowed by its hash in the page's policy.
 
 Every file of the site is hashed (SHA-256). The pages ask for the build's
 script, style sheet and WebAssembly by a version named from the hashes of
@@ -11,6 +15,7 @@ with its hash and keeps them in a cache named from all the hashes, so a file
 added to the site is listed without anyone writing it down. Running it again
 on the same folder gives the same output.
 """
+import base64
 import hashlib
 import json
 import pathlib
@@ -36,7 +41,8 @@ def fill(template, values):
 
 
 def main():
-    site, templates, programs = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3:]
+    site, templates, early = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
+    programs = sys.argv[4:]
     pages = ["index.html"] + [f"{program}.html" for program in programs]
     files = sorted(str(path.relative_to(site)) for path in site.rglob("*")
                    if path.is_file() and path.name != WORKER and str(path.relative_to(site)) not in pages)
@@ -54,8 +60,13 @@ def main():
     (site / "index.html").write_text(fill(templates / "index.html.in", {
         "VERSION": query, "HEAD": head("icon-48.png"), "SCRIPTS": site_script}), encoding="utf-8")
     for program in programs:
+        window = json.loads((early / f"{program}.json").read_text(encoding="utf-8"))
+        style = window["style"]
+        style_hash = base64.b64encode(hashlib.sha256(style.encode()).digest()).decode()
         (site / f"{program}.html").write_text(fill(templates / "program.html.in", {
-            "TITLE": program, "VERSION": query, "HEAD": head(f"{program}-icon.png"),
+            "TITLE": program, "VERSION": query,
+            "HEAD": head(f"{program}-icon.png") + f"\n<style>{style}</style>",
+            "STYLE_HASH": f" 'sha256-{style_hash}'", "WINDOW": window["markup"],
             "SCRIPTS": f'<script src="site.js{query}" data-program="{program}"></script>\n'
                        f'<script src="{program}.js{query}"></script>'}), encoding="utf-8")
 

@@ -16,6 +16,8 @@ import {
 
 const siteDir = path.resolve(process.env.SITE_DIR || 'site');
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// The programs' windows as the build put them into the pages, beside the site.
+const earlyDir = path.join(path.dirname(siteDir), 'early');
 const programs = ['seg7demo', 'baudfind', 'radixconv'];
 const pages = ['index', ...programs];
 
@@ -177,7 +179,7 @@ for (const engine of ENGINES) {
         // A new build: the style sheet changes, the pages and the worker follow.
         fs.appendFileSync(path.join(workDir, 'style.css'), '\n/* a later build */\n');
         execFileSync('python3', [path.join(repository, 'scripts/make_site_shell.py'), workDir,
-          path.join(repository, 'web/site'), ...programs]);
+          path.join(repository, 'web/site'), earlyDir, ...programs]);
         site = await serveSite(workDir, port);
         try {
           const page = await openProgram(browser, site.origin, 'radixconv');
@@ -218,6 +220,7 @@ for (const engine of ENGINES) {
         await page.goto(`${site.origin}/baudfind.html`);
         await page.waitForSelector('#failed', { visible: true });
         assert.match(await page.$eval('#failed', (element) => element.textContent), /载入失败/);
+        assert.equal(await page.$('.tk-early'), null, 'no window is left that can never answer');
         await page.close();
         await visit.close();
       });

@@ -34,9 +34,20 @@ const TYPES = {
 
 // A static file server for the site folder on 127.0.0.1, on a free port or
 // on the one given (a site served again where it was, for its worker).
-export async function serveSite(siteDir, port = 0) {
+// The files named in `hold` are answered only once release() is called: a
+// page as it stands while one of its files is still on its way.
+export async function serveSite(siteDir, port = 0, { hold = [] } = {}) {
+  const waiting = [];
+  let holding = hold.length > 0;
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (holding && hold.includes(name.replace(/^\//, ''))) {
+      waiting.push(() => answer(name, response));
+      return;
+    }
+    answer(name, response);
+  });
+  function answer(name, response) {
     const file = path.join(siteDir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(siteDir) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404);
@@ -45,10 +56,14 @@ export async function serveSite(siteDir, port = 0) {
     }
     response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
-  });
+  }
   server.listen(port, '127.0.0.1');
   await once(server, 'listening');
-  return { server, origin: `http://127.0.0.1:${server.address().port}` };
+  const release = () => {
+    holding = false;
+    for (const answerNow of waiting.splice(0)) answerNow();
+  };
+  return { server, origin: `http://127.0.0.1:${server.address().port}`, release };
 }
 
 // A browser of the engine named, headless, its pages 1024 x 768. Every page

@@ -29,10 +29,6 @@ var tkDom = (function () {
   const CHECK_BOX = 13;
   const CHECK_GAP = 4;
   const KNOB_WIDTH = 11;
-  // Room kept free around a window that has to shrink to fit the screen,
-  // and the window's place below the page's top where there is room.
-  const FIT_MARGIN = 4;
-  const TOP = 24;
   // Two taps of a finger make a double click when they come this close.
   const DOUBLE_TAP_MS = 500;
   const DOUBLE_TAP_PX = 24;
@@ -59,10 +55,8 @@ var tkDom = (function () {
   }
 
   // Small Song text is drawn from the face's own bitmaps, as on the
-  // desktop: a font of whole-pixel squares for each size that has them.
-  // Those squares come out even only where a font pixel covers whole
-  // device pixels; at any other ratio of device to window pixels the
-  // outline face draws darker strokes.
+  // desktop: a font of whole-pixel squares for each size that has them,
+  // where they come out even (tkPlace.bitmapsCrisp).
   function bitmapSize(face, size) {
     return (face === '' || face === '宋体') && size >= 11 && size <= 16;
   }
@@ -72,8 +66,7 @@ var tkDom = (function () {
   }
 
   function bitmapsCrisp() {
-    const ratio = devicePixelsPerPixel();
-    return ratio >= 1 && Math.abs(ratio - Math.round(ratio)) < 0.01;
+    return tkPlace.bitmapsCrisp(devicePixelsPerPixel());
   }
 
   // Lines are as high as the text, as on the desktop, and not as high as
@@ -530,25 +523,17 @@ var tkDom = (function () {
     box.scrollTop = box.scrollHeight;
   }
 
-  // The window keeps its layout size and shrinks as a whole where the
-  // screen is too small for it: the room the page has, less a small margin
-  // all round, over the layout's outer size. It never grows past 1:1. The
-  // on-screen keyboard and a pinch zoom leave the page's own size alone,
-  // so neither shrinks the window.
+  // The window shrinks as a whole where the screen is too small for it
+  // (tkPlace.fit). The on-screen keyboard and a pinch zoom leave the page's
+  // own size alone, so neither shrinks the window.
   function fit() {
     if (!frame || !outer) return;
-    const roomWidth = document.documentElement.clientWidth;
-    const roomHeight = window.innerHeight;
-    scale = Math.min(1, (roomWidth - 2 * FIT_MARGIN) / outer.width, (roomHeight - 2 * FIT_MARGIN) / outer.height);
-    scale = Math.max(scale, 0.1);
-    const width = outer.width * scale;
-    const height = outer.height * scale;
-    frame.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
-    frame.style.left = Math.max(Math.floor((roomWidth - width) / 2), FIT_MARGIN) + 'px';
-    frame.style.top = Math.max(Math.min(TOP, Math.floor((roomHeight - height) / 2)), FIT_MARGIN) + 'px';
+    const placed = tkPlace.fit(document.documentElement.clientWidth, window.innerHeight, outer.width, outer.height);
+    scale = placed.scale;
+    // The title bar's text is the style sheet's: its face follows the same
+    // rule as the controls'.
+    tkPlace.apply(frame, placed);
     frame.dataset.scale = String(scale);
-    // The title bar's text is the style sheet's: it follows the same rule.
-    frame.classList.toggle('tk-outline-text', !bitmapsCrisp());
     if (devicePixelsPerPixel() !== drawnRatio) redrawText();
   }
 
@@ -652,6 +637,10 @@ var tkDom = (function () {
       outer = { width: outerWidth, height: outerHeight };
       fit();
       setVisible(true);
+      // The page may have shown the window as it stands at the start
+      // before the program had loaded (an inert copy, built with the site):
+      // the program's own takes its place in the same frame.
+      for (const early of document.querySelectorAll('.tk-early')) early.remove();
       if (focusRecorded === WINDOW) return;
       // A page that does not have the focus itself moves the focus without
       // telling the element: the element's focus-in is delivered all the same.

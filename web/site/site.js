@@ -9,8 +9,36 @@
 
   function showFailure() {
     const failed = document.getElementById('failed');
-    if (failed && !document.querySelector('.tk-window')) failed.hidden = false;
+    if (failed && !document.querySelector('.tk-window')) {
+      for (const early of document.querySelectorAll('.tk-early')) early.remove();
+      failed.hidden = false;
+    }
   }
+
+  // The page carries the program's window as it stands at the start,
+  // built with the site, so that it shows while the program loads: inert,
+  // and placed here where the program will place its own, which then takes
+  // its place.
+  const early = document.querySelector('.tk-early');
+  if (early) {
+    tkPlace.apply(early, tkPlace.fit(document.documentElement.clientWidth, window.innerHeight,
+      Number(early.dataset.outerWidth), Number(early.dataset.outerHeight)));
+    early.classList.add('tk-placed');
+  }
+  // Building the program's window keeps the page busy for a few frames: the
+  // program starts once the page has painted the window it carries, its
+  // text in its own faces, or after a moment where the page does not paint
+  // (a tab in the background).
+  const earlyPainted = new Promise(function (resolve) {
+    if (!early || !document.fonts) {
+      resolve();
+      return;
+    }
+    document.fonts.ready.then(function () {
+      requestAnimationFrame(function () { setTimeout(resolve, 0); });
+    });
+    setTimeout(resolve, 300);
+  });
 
   // The program's WebAssembly is fetched by the program's script: ask for
   // the build's own, so that a page never pairs one build's script with
@@ -34,7 +62,8 @@
     compiled.catch(function () {});  // reported when the program asks for it
     module.instantiateWasm = function (imports, receive) {
       compiled.then(function (compiledModule) { return WebAssembly.instantiate(compiledModule, imports); })
-        .then(function (instance) { receive(instance); }, showFailure);
+        .then(function (instance) { return earlyPainted.then(function () { receive(instance); }); })
+        .catch(showFailure);
       return {};
     };
   }

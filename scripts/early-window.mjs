@@ -1,0 +1,136 @@
+// Builds a program's window as it stands at the start, for the program's
+// page to show before the program itself has loaded: the program's own
+// module and the browser backend run here in a DOM of jsdom's, and the
+// window they build is written out as markup and a style sheet (the pages
+// allow no style attributes), inert, without the names a screen reader or
+// a test finds the real window by. The program's window replaces it the
+// moment it shows (dom.js).
+//
+// Usage: NODE_PATH=/usr/share/nodejs node early-window.mjs SITE PROGRAM OUTPUT.json
+//
+// The build is left as it was by a program that does not show a window
+// within a few seconds: this script then fails, and the build with it.
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import util from 'node:util';
+
+const require = createRequire(import.meta.url);
+const { JSDOM, VirtualConsole } = require('jsdom');
+
+const [siteDir, program, output] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: early-window.mjs SITE PROGRAM OUTPUT.json');
+  process.exit(2);
+}
+
+// The page a program starts in: as large as a desktop's, at one device
+// pixel per pixel, so that the window is built at 1:1 with its bitmap faces.
+const ROOM = { width: 1024, height: 768 };
+
+const errors = [];
+const virtualConsole = new VirtualConsole();
+virtualConsole.on('error', (message) => errors.push(String(message)));
+virtualConsole.on('jsdomError', (error) => errors.push(String(error.message || error)));
+const dom = new JSDOM('<!DOCTYPE html><html><body><div id="desktop"></div></body></html>',
+  { runScripts: 'outside-only', pretendToBeVisual: true, virtualConsole, url: 'http://localhost/' });
+const page = dom.window;
+
+// What jsdom leaves out and the backend asks for at the start. A picture
+// is drawn once the program runs in the page: here its canvas stays empty.
+page.TextEncoder = util.TextEncoder;
+page.TextDecoder = util.TextDecoder;
+Object.defineProperty(page.document.documentElement, 'clientWidth', { get: () => ROOM.width });
+Object.defineProperty(page, 'innerHeight', { get: () => ROOM.height });
+page.matchMedia = () => ({ matches: false, addEventListener() {} });
+page.document.fonts = { load: () => Promise.resolve([]) };
+const drawing = new Proxy({}, { get: (target, key) => (key in target ? target[key] : () => {}),
+  set: (target, key, value) => { target[key] = value; return true; } });
+page.HTMLCanvasElement.prototype.getContext = () => drawing;
+
+// jsdom's style object keeps a font shorthand with a line height and a
+// list of quoted families only as "serif": the backend's own text is kept
+// beside it, as the browser would keep it.
+const fonts = new WeakMap();
+Object.defineProperty(page.CSSStyleDeclaration.prototype, 'font', {
+  get() { return fonts.get(this) || ''; },
+  set(value) { fonts.set(this, value); },
+  configurable: true,
+});
+
+let outer = null;
+page.Module = {
+  instantiateWasm(imports, receive) {
+    WebAssembly.instantiate(fs.readFileSync(`${siteDir}/${program}.wasm`), imports)
+      .then((result) => receive(result.instance), (error) => errors.push(String(error)));
+    return {};
+  },
+  onAbort: (what) => errors.push(`abort: ${what}`),
+};
+page.eval(fs.readFileSync(`${siteDir}/${program}.js`, 'utf8'));
+const showCentred = page.tkDom.showCentred;
+page.tkDom.showCentred = function (outerWidth, outerHeight) {
+  outer = { width: outerWidth, height: outerHeight };
+  return showCentred.apply(this, arguments);
+};
+
+const deadline = Date.now() + 10000;
+while (!outer && errors.length === 0 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 20));
+// What the program posts to itself on its way in is done by now.
+await new Promise((resolve) => setTimeout(resolve, 200));
+const frame = page.document.querySelector('.tk-window');
+if (errors.length > 0 || !outer || !frame) {
+  console.error(`${program}: no window to put into the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+  process.exit(1);
+}
+
+// The window's face colour is the page's, as the backend sets it: the
+// style sheet's edges are drawn from it at the page's root.
+const face = page.document.documentElement.style.getPropertyValue('--tk-face');
+const rules = face ? [`:root { --tk-face: ${face}; }`] : [];
+// Every style the backend set on an element becomes a rule for its id;
+// where the page's script finds the bitmap faces would not be crisp (as the
+// backend does), a second rule draws the text in the outline face instead.
+let next = 0;
+const copy = frame.cloneNode(true);
+const originals = [frame, ...frame.querySelectorAll('*')];
+const copies = [copy, ...copy.querySelectorAll('*')];
+copies.forEach((element, at) => {
+  const original = originals[at];
+  // What a box holds is its value, which the markup must carry itself.
+  if (element.localName === 'input') {
+    if (original.type === 'checkbox') {
+      if (original.checked) element.setAttribute('checked', '');
+    } else {
+      element.setAttribute('value', original.value);
+    }
+  } else if (element.localName === 'textarea') {
+    element.textContent = original.value;
+  }
+  for (const name of ['role', 'aria-label', 'aria-description', 'data-control', 'data-scale']) element.removeAttribute(name);
+  const style = original.style;
+  const declarations = [];
+  for (let index = 0; index < style.length; ++index) {
+    const property = style[index];
+    if (element === copy && ['display', 'transform', 'left', 'top'].includes(property)) continue;
+    declarations.push(`${property}: ${style.getPropertyValue(property)}`);
+  }
+  const font = fonts.get(style);
+  if (font) declarations.push(`font: ${font}`);
+  element.removeAttribute('style');
+  if (declarations.length === 0) return;
+  const id = `tk-early-${next++}`;
+  element.setAttribute('id', id);
+  rules.push(`#${id} { ${declarations.join('; ')}; }`);
+  if (font && /"TkSongPx\d+", /.test(font)) {
+    rules.push(`.tk-outline-text #${id} { font: ${font.replace(/"TkSongPx\d+", /, '')}; }`);
+  }
+});
+copy.setAttribute('class', 'tk-early');
+copy.setAttribute('inert', '');
+copy.setAttribute('aria-hidden', 'true');
+copy.dataset.outerWidth = String(outer.width);
+copy.dataset.outerHeight = String(outer.height);
+
+fs.writeFileSync(output, JSON.stringify({ markup: copy.outerHTML, style: rules.join('\n') + '\n' }));
+// The program's timers and the runtime would keep Node alive.
+process.exit(0);
