@@ -116,6 +116,25 @@ async function visitedOnce(browser, url) {
   return context;
 }
 
+// The same key releases under the browser's trace, each keyup's dispatch
+// on the page's thread: how long it took on the clock and how much of that
+// the thread itself ran (its CPU time); the rest it was waiting for one of
+// this machine's two cores. The trace's own cost makes both a little
+// longer than untraced.
+async function keyReleasesTraced(browser, origin, count) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/radixconv.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  await page.focus('[aria-label="输入10"]');
+  await page.tracing.start({ categories: ['devtools.timeline'] });
+  for (let key = 0; key < count; ++key) await page.keyboard.press(String((key * 7) % 10));
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
+  await page.close();
+  return trace.traceEvents
+    .filter((event) => event.name === 'EventDispatch' && event.ph === 'X' && event.args?.data?.type === 'keyup')
+    .map((event) => ({ wall: event.dur / 1000, thread: event.tdur / 1000 }));
+}
+
 // Real key releases typed into 输入10, each timed from the moment the page
 // hands it to the window's listener to the end of the handler (two
 // ConvertRadix calls, the fields and lamps written), without the layout
@@ -272,6 +291,14 @@ try {
       '-', '-', '-', '']);
     rows.push([`radixconv: ${releases.length} key releases in 输入10, maximum`, `${(Math.max(...releases) * 1000).toFixed(0)} us`,
       '-', '-', Math.max(...releases) <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
+    const traced = await keyReleasesTraced(browser, site.origin, 100);
+    const worst = traced.reduce((most, release) => (release.wall > most.wall ? release : most));
+    rows.push([`radixconv: ${traced.length} traced key releases, maximum on the clock`, `${(worst.wall * 1000).toFixed(0)} us`,
+      `${(worst.thread * 1000).toFixed(0)} us of it the page's thread ran`, '-', '-', 'trace']);
+    const busiest = Math.max(...traced.map((release) => release.thread));
+    rows.push([`radixconv: ${traced.length} traced key releases, maximum the page's thread ran`,
+      `${(busiest * 1000).toFixed(0)} us`, `median ${(median(traced.map((release) => release.thread)) * 1000).toFixed(0)} us`,
+      '-', busiest <= 1 ? 'met' : 'MISSED', '<= 1 ms']);
     // Control ids follow the layout's rows: 输入10 is 0, 输入16 is 1.
     for (const [field, control, character] of [['输入10', 0, '9'], ['输入16', 1, 'F']]) {
       const times = [];

@@ -1,6 +1,8 @@
-// The site's side of every page, loaded ahead of a program: the program's
-// files come from the same build as the page, a program that cannot be
-// loaded says so, and the service worker keeps the site for use offline.
+// The site's side of every page, loaded ahead of a program: the window the
+// page carries is placed while the program loads, the program's files come
+// from the same build as the page, a program that cannot be loaded says so,
+// and the service worker keeps the site for use offline. The build puts the
+// window's placement (toolkit/web/place.js) ahead of this file.
 (function () {
   'use strict';
 
@@ -25,20 +27,6 @@
       Number(early.dataset.outerWidth), Number(early.dataset.outerHeight)));
     early.classList.add('tk-placed');
   }
-  // Building the program's window keeps the page busy for a few frames: the
-  // program starts once the page has painted the window it carries, its
-  // text in its own faces, or after a moment where the page does not paint
-  // (a tab in the background).
-  const earlyPainted = new Promise(function (resolve) {
-    if (!early || !document.fonts) {
-      resolve();
-      return;
-    }
-    document.fonts.ready.then(function () {
-      requestAnimationFrame(function () { setTimeout(resolve, 0); });
-    });
-    setTimeout(resolve, 300);
-  });
 
   // The program's WebAssembly is fetched by the program's script: ask for
   // the build's own, so that a page never pairs one build's script with
@@ -62,8 +50,7 @@
     compiled.catch(function () {});  // reported when the program asks for it
     module.instantiateWasm = function (imports, receive) {
       compiled.then(function (compiledModule) { return WebAssembly.instantiate(compiledModule, imports); })
-        .then(function (instance) { return earlyPainted.then(function () { receive(instance); }); })
-        .catch(showFailure);
+        .then(function (instance) { receive(instance); }, showFailure);
       return {};
     };
   }
