@@ -116,16 +116,22 @@ async function visitedOnce(browser, url) {
   return context;
 }
 
+// radixconv's page with its window shown and the focus in 输入10.
+async function radixconvTypingIn10(browser, origin) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/radixconv.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  await page.focus('[aria-label="输入10"]');
+  return page;
+}
+
 // The same key releases under the browser's trace, each keyup's dispatch
 // on the page's thread: how long it took on the clock and how much of that
 // the thread itself ran (its CPU time); the rest it was waiting for one of
 // this machine's two cores. The trace's own cost makes both a little
 // longer than untraced.
 async function keyReleasesTraced(browser, origin, count) {
-  const page = await browser.newPage();
-  await page.goto(`${origin}/radixconv.html`);
-  await page.waitForSelector('.tk-window', { visible: true });
-  await page.focus('[aria-label="输入10"]');
+  const page = await radixconvTypingIn10(browser, origin);
   await page.tracing.start({ categories: ['devtools.timeline'] });
   for (let key = 0; key < count; ++key) await page.keyboard.press(String((key * 7) % 10));
   const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
@@ -141,9 +147,7 @@ async function keyReleasesTraced(browser, origin, count) {
 // that follows. The field selects its text at three digits, so the typing
 // runs on through fresh numbers.
 async function keyReleases(browser, origin, count) {
-  const page = await browser.newPage();
-  await page.goto(`${origin}/radixconv.html`);
-  await page.waitForSelector('.tk-window', { visible: true });
+  const page = await radixconvTypingIn10(browser, origin);
   await page.evaluate(() => {
     const field = document.querySelector('[aria-label="输入10"]');
     window.releaseTimes = [];
@@ -152,7 +156,6 @@ async function keyReleases(browser, origin, count) {
     // Added after the backend's own listener, so it runs once that is done.
     field.addEventListener('keyup', () => { window.releaseTimes.push(performance.now() - start); });
   });
-  await page.focus('[aria-label="输入10"]');
   for (let key = 0; key < count; ++key) await page.keyboard.press(String((key * 7) % 10));
   const times = await page.evaluate(() => window.releaseTimes);
   await page.close();
