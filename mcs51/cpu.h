@@ -1,0 +1,227 @@
+#pragma once
+// The 8051 (and, as an option, the 8052) as a learner's program sees it:
+// every instruction with its flags and machine cycles, the memories, the four
+// ports as latches and pins, timers 0 and 1 (and 2), the serial port, the
+// interrupt system and the power modes. Pure: no clock of its own and no I/O.
+// The caller says how many machine cycles to run; the board on the other side
+// drives input pins and hears about port writes and the TXD line.
+//
+// Time is counted in machine cycles of 12 oscillator clocks. Within an
+// instruction every effect happens at once; the timers and the serial port
+// then count the instruction's cycles, and the interrupt system looks for a
+// request at the boundary after it.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mcs51/sfr.h"
+#include "radixcore/bytetext.h"
+
+namespace mcs51 {
+
+enum class Variant { k8051, k8052 };
+
+// The board's side of the chip. The core calls these during Run and Step,
+// with the machine cycle at which each change happens.
+class PortListener {
+ public:
+  virtual ~PortListener() = default;
+  // A write that changed a port's latch (port 0-3).
+  virtual void OnPortLatch(std::uint64_t cycle, int port, std::uint8_t latch) = 0;
+  // The level of the TXD pin (P3.1) changed: the serial port shifting a bit
+  // out, or the program driving the pin itself.
+  virtual void OnTxd(std::uint64_t cycle, bool level) = 0;
+};
+
+enum class Halt {
+  kNone,
+  kReservedOpcode,  // 0xA5 was fetched; the program stops there
+};
+
+class Cpu {
+ public:
+  static constexpr std::size_t kCodeSize = 65536;
+
+  explicit Cpu(Variant variant = Variant::k8051);
+
+  Variant variant() const { return variant_; }
+  bool is8052() const { return variant_ == Variant::k8052; }
+
+  // Code memory: 64 KB, erased (0xFF) where nothing was loaded.
+  void LoadCode(std::span<const std::uint8_t> image, std::uint16_t address = 0);
+  void EraseCode();
+  std::uint8_t code(std::uint16_t address) const { return code_[address]; }
+  void set_code(std::uint16_t address, std::uint8_t value) { code_[address] = value; }
+
+  // A hardware reset: the SFRs take their reset values, the PC goes to 0,
+  // internal and external RAM keep what they hold. The cycle count and the
+  // serial lines start afresh.
+  void Reset();
+  // Internal and external RAM cleared, as a test or a fresh power-on wants them.
+  void ClearRam();
+
+  // One instruction, or the interrupt call the hardware makes at an
+  // instruction boundary (each is a step of its own), or one machine cycle
+  // when the processor is idle or powered down. Returns the machine cycles
+  // it took; 0 once halted.
+  int Step();
+  // Runs until at least `cycles` more machine cycles have passed or the
+  // program halts. Returns the cycles that passed.
+  std::uint64_t Run(std::uint64_t cycles);
+
+  // Whether the last Step was the hardware's call to an interrupt vector.
+  bool stepped_into_interrupt() const { return stepped_into_interrupt_; }
+
+  Halt halt() const { return halt_; }
+  std::uint16_t halt_address() const { return halt_address_; }
+  // The halt in words, for a status line or a terminal; empty while running.
+  ByteText HaltMessage() const;
+
+  // ---- The state, for display and tests.
+  std::uint64_t cycles() const { return cycles_; }
+  std::uint16_t pc() const { return pc_; }
+  void set_pc(std::uint16_t pc) { pc_ = pc; }
+  std::uint8_t acc() const { return sfr_[sfr::kAcc - 0x80]; }
+  std::uint8_t b() const { return sfr_[sfr::kB - 0x80]; }
+  std::uint8_t psw() const;  // with the parity bit of ACC
+  std::uint8_t sp() const { return sfr_[sfr::kSp - 0x80]; }
+  std::uint16_t dptr() const { return static_cast<std::uint16_t>(sfr_[sfr::kDph - 0x80] << 8 | sfr_[sfr::kDpl - 0x80]); }
+  std::uint8_t r(int n) const { return iram_[(sfr_[sfr::kPsw - 0x80] & 0x18) + (n & 7)]; }
+  // Internal RAM by its indirect address (0x00-0xFF; 0x80 up on the 8052 only).
+  std::uint8_t iram(std::uint8_t address) const { return iram_[address]; }
+  void set_iram(std::uint8_t address, std::uint8_t value) { iram_[address] = value; }
+  // An SFR as stored (ports give their latches), 0x80-0xFF; PSW with parity.
+  std::uint8_t sfr(std::uint8_t address) const;
+  // Sets an SFR as stored, with no side effect (for tests and state loading).
+  void set_sfr(std::uint8_t address, std::uint8_t value);
+  std::uint8_t xram(std::uint16_t address) const { return xram_[address]; }
+  void set_xram(std::uint16_t address, std::uint8_t value) { xram_[address] = value; }
+  bool idle() const { return idle_; }
+  bool powered_down() const { return power_down_; }
+
+  // ---- The board's side.
+  void set_listener(PortListener* listener) { listener_ = listener; }
+  // Something outside pulls a pin low (a key) or lets it go. A pin reads low
+  // when its latch is 0 or when it is pulled low.
+  void SetPinPulledLow(int port, int bit, bool low);
+  // The level of a port's pins as the outside sees them.
+  std::uint8_t PortPins(int port) const;
+  std::uint8_t PortLatch(int port) const { return sfr_[PortAddress(port) - 0x80]; }
+  // Bytes a terminal sends: put on RXD (P3.0), one after another, at the
+  // bit times of the program's own baud rate once its receiver is enabled.
+  void SendToRxd(std::span<const std::uint8_t> bytes);
+  std::size_t rxd_pending() const { return rxd_queue_.size(); }
+  // The level the core drives on TXD (P3.1).
+  bool txd() const { return (PortPins(3) & 0x02) != 0; }
+
+ private:
+  static std::uint8_t PortAddress(int port) { return static_cast<std::uint8_t>(0x80 + 0x10 * (port & 3)); }
+
+  // Memory access as the instructions make it.
+  std::uint8_t ReadDirect(std::uint8_t address);       // ports read their pins
+  std::uint8_t ReadDirectLatch(std::uint8_t address);  // read-modify-write: ports read their latches
+  void WriteDirect(std::uint8_t address, std::uint8_t value);
+  std::uint8_t ReadSfr(std::uint8_t address);
+  void WriteSfr(std::uint8_t address, std::uint8_t value);
+  std::uint8_t ReadIndirect(std::uint8_t address) const;
+  void WriteIndirect(std::uint8_t address, std::uint8_t value);
+  bool ReadBit(std::uint8_t bit);             // ports read their pins
+  bool ReadBitLatch(std::uint8_t bit);        // read-modify-write
+  void WriteBit(std::uint8_t bit, bool value);
+  void Push(std::uint8_t value);
+  std::uint8_t Pop();
+  std::uint8_t& Reg(int n) { return iram_[(sfr_[sfr::kPsw - 0x80] & 0x18) + n]; }
+  std::uint8_t& Acc() { return sfr_[sfr::kAcc - 0x80]; }
+  std::uint8_t& Psw() { return sfr_[sfr::kPsw - 0x80]; }
+  std::uint8_t& SfrRef(std::uint8_t address) { return sfr_[address - 0x80]; }
+  bool Carry() { return (Psw() & kCy) != 0; }
+  void SetCarry(bool c) { Psw() = static_cast<std::uint8_t>(c ? (Psw() | kCy) : (Psw() & ~kCy)); }
+  void Add(std::uint8_t operand, bool carry_in);
+  void Subb(std::uint8_t operand);
+  std::uint8_t Fetch() { return code_[pc_++]; }
+  void RelativeJump(std::uint8_t offset) { pc_ = static_cast<std::uint16_t>(pc_ + static_cast<std::int8_t>(offset)); }
+
+  // One instruction at the PC; returns its machine cycles.
+  int Execute();
+  // At an instruction boundary: takes the highest waiting interrupt the
+  // priority rules allow. Returns true when it made the call.
+  bool TakeInterrupt();
+  // The timers, the serial port and the pins count `n` machine cycles that
+  // began at cycles_.
+  void Tick(int n);
+  void TickTimers(int n);
+  // Counts timer 0 or 1 (or, as timer 2 here, TH0 alone in mode 3) on by
+  // `counts`, the first of which ends `offset` cycles into the tick.
+  void CountTimer(int timer, int counts);
+  void CountTimer2(int counts, int per_cycle);
+  void TimerOverflow(int timer, std::uint64_t cycle);
+  void SerialSampleTick(std::uint64_t cycle, bool tx, bool rx);
+  void TransmitBitBoundary(std::uint64_t cycle);
+  void ReceiveSample(std::uint64_t cycle);
+  void RxdLineTick(std::uint64_t cycle);
+  void SerialModeZeroTick(std::uint64_t cycle);
+  void StartTransmit(std::uint8_t value);
+  void SetSerialPin(int bit, bool level, std::uint64_t cycle);
+  // Pin levels changed (latch written, outside pulled, serial line moved):
+  // edges on INT0/INT1, T0/T1 and T2EX, and the TXD report.
+  void PinsChanged(std::uint64_t cycle);
+  void UpdateActivity();
+
+  Variant variant_;
+  std::vector<std::uint8_t> code_;
+  std::vector<std::uint8_t> xram_;
+  std::array<std::uint8_t, 256> iram_{};
+  std::array<std::uint8_t, 128> sfr_{};
+  std::uint16_t pc_ = 0;
+  std::uint64_t cycles_ = 0;
+
+  // Interrupts: the levels in progress (bit 0 low, bit 1 high), and a
+  // boundary where none may be taken (after RETI or a write to IE or IP).
+  std::uint8_t in_progress_ = 0;
+  bool hold_interrupts_ = false;
+  bool stepped_into_interrupt_ = false;
+  bool idle_ = false;
+  bool power_down_ = false;
+  Halt halt_ = Halt::kNone;
+  std::uint16_t halt_address_ = 0;
+
+  // Ports: what the outside pulls low, and the serial port's own outputs on
+  // P3.0 (mode 0 data) and P3.1 (TXD).
+  std::array<std::uint8_t, 4> pulled_low_{};
+  std::uint8_t serial_p3_ = 0xFF;
+  std::uint8_t last_p3_pins_ = 0xFF;
+  std::uint8_t last_p1_pins_ = 0xFF;
+
+  // Whether Tick has anything to do: a timer running, the serial port busy.
+  bool active_ = false;
+
+  // The serial port. The 16-times sample clocks of transmit and receive
+  // (one each, since timer 2 may clock them apart), the frames in flight.
+  bool t1_half_ = false;  // SMOD clear: timer 1's overflows halved
+  std::uint8_t tx_div16_ = 0, rx_div16_ = 0, rx_votes_ = 0;
+  bool tx_requested_ = false;
+  int tx_bit_ = -1;            // -1: idle; 0: start bit; 1-8: data; 9: ninth bit; 10: stop
+  std::uint16_t tx_shift_ = 0; // data bits, then the ninth
+  int rx_bit_ = -1;            // -1: idle, looking for a start bit
+  std::uint16_t rx_shift_ = 0;
+  bool rx_last_level_ = true;
+  int mode0_count_ = -1;       // mode 0: machine cycles into the shift
+  bool mode0_receiving_ = false;
+  std::uint8_t mode0_shift_ = 0;
+  std::uint32_t mode2_clocks_ = 0;  // mode 2: oscillator clocks into a sample period
+  std::uint8_t sbuf_tx_ = 0;
+
+  // A terminal's bytes on RXD: the frame in flight, bit by bit, at the
+  // program's own sample clock.
+  std::deque<std::uint8_t> rxd_queue_;
+  int rxd_bit_ = -1;
+  std::uint8_t rxd_div16_ = 0;
+  bool rxd_level_ = true;
+
+  PortListener* listener_ = nullptr;
+};
+
+}  // namespace mcs51
