@@ -36,6 +36,7 @@ void Cpu::Reset() {
   SfrRef(sfr::kSp) = 0x07;
   pc_ = 0;
   cycles_ = 0;
+  instructions_ = 0;
   in_progress_ = 0;
   hold_interrupts_ = false;
   idle_ = power_down_ = false;
@@ -673,6 +674,7 @@ int Cpu::Execute() {
     case 0xF6: case 0xF7: WriteIndirect(Reg(op & 1), Acc()); break;
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF: Reg(op & 7) = Acc(); break;
   }
+  ++instructions_;
   Tick(cycles);
   return cycles;
 }

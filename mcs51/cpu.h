@@ -82,6 +82,8 @@ class Cpu {
 
   // ---- The state, for display and tests.
   std::uint64_t cycles() const { return cycles_; }
+  // Instructions executed since reset (interrupt calls not counted).
+  std::uint64_t instructions() const { return instructions_; }
   std::uint16_t pc() const { return pc_; }
   void set_pc(std::uint16_t pc) { pc_ = pc; }
   std::uint8_t acc() const { return sfr_[sfr::kAcc - 0x80]; }
@@ -177,6 +179,7 @@ class Cpu {
   std::array<std::uint8_t, 128> sfr_{};
   std::uint16_t pc_ = 0;
   std::uint64_t cycles_ = 0;
+  std::uint64_t instructions_ = 0;
 
   // Interrupts: the levels in progress (bit 0 low, bit 1 high), and a
   // boundary where none may be taken (after RETI or a write to IE or IP).

@@ -1,0 +1,169 @@
+// run51 as a teacher's script uses it: what the terminal received on
+// standard output, byte for byte; the final state and any fault on standard
+// error; an exit status for each outcome; the trace's line format.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run51/run51.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result RunCommand(std::vector<std::string> arguments) {
+  std::ostringstream out, err;
+  const int status = run51::Main(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string Program(const char* name) { return std::string(MCS51_PROGRAM_DIR) + "/" + name + ".hex"; }
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+  const auto path = std::filesystem::temp_directory_path() / ("run51_test_" + name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> arguments;  // the program's file last
+  const char* program;
+  std::string expect;  // what the terminal receives; empty: anything but "Hello\r\n"
+};
+
+class Terminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(Terminal, ReceivesWhatTheProgramSent) {
+  const TerminalCase& c = GetParam();
+  std::vector<std::string> arguments = c.arguments;
+  arguments.push_back(Program(c.program));
+  const Result result = RunCommand(arguments);
+  EXPECT_EQ(result.status, run51::kDone) << result.err;
+  if (c.expect.empty()) {
+    EXPECT_FALSE(result.out.empty());
+    EXPECT_NE(result.out, "Hello\r\n");
+  } else {
+    EXPECT_EQ(result.out, c.expect);
+  }
+  EXPECT_NE(result.err.find("PC="), std::string::npos) << "the final state line";
+  EXPECT_NE(result.err.find(" cycles="), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run51, Terminal, testing::Values(
+    TerminalCase{"HelloAt9600", {"--seconds", "0.1"}, "serial_tx", "Hello\r\n"},
+    TerminalCase{"GarbageWhenTheCrystalIs12MHz", {"--seconds", "0.1", "--crystal", "12000000"}, "serial_tx", ""},
+    TerminalCase{"GarbageWhenTheTerminalIsAtAnotherRate", {"--seconds", "0.1", "--baud", "4800"}, "serial_tx", ""},
+    TerminalCase{"SmodDoublesTheRate", {"--seconds", "0.1", "--baud", "19200"}, "serial_tx_smod", "Hello\r\n"},
+    TerminalCase{"EchoesWhatItReceives", {"--seconds", "0.1", "--serial-in", "abc\n"}, "serial_rx", "bcd\v"},
+    TerminalCase{"Timer2AsBaudRateGenerator", {"--8052", "--seconds", "0.1"}, "timer2", "T2 baud\r\n"}),
+    [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.name); });
+
+TEST(Run51, CyclesLimitTheRunExactlyAtAnInstructionBoundary) {
+  const Result result = RunCommand({"--cycles", "1000", Program("arith")});
+  EXPECT_EQ(result.status, run51::kDone);
+  // Runs end at the first instruction boundary at or past the limit.
+  const std::size_t at = result.err.find(" cycles=");
+  ASSERT_NE(at, std::string::npos);
+  const long cycles = std::stol(result.err.substr(at + 8));
+  EXPECT_GE(cycles, 1000);
+  EXPECT_LE(cycles, 1003);
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* said;  // on standard error
+};
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, ExitStatusAndMessage) {
+  const FaultCase& c = GetParam();
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) {
+    if (argument == "@checksum") {
+      arguments.push_back(WriteFile("checksum.hex", ":03000000020030CB\r\n:03003000758155A0\r\n:00000001FF\r\n"));
+    } else if (argument == "@reserved") {
+      arguments.push_back(WriteFile("reserved.hex", ":04000000000000A557\n:00000001FF\n"));
+    } else if (argument == "@empty") {
+      arguments.push_back(WriteFile("empty.hex", ""));
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  const Result result = RunCommand(arguments);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  if (c.status != run51::kReservedOpcode) {
+    EXPECT_TRUE(result.out.empty()) << "nothing runs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run51, Faults, testing::Values(
+    FaultCase{"BadChecksumNamesTheLine", {"@checksum"}, run51::kBadFile, "第 2 行：校验和错误"},
+    FaultCase{"EmptyFile", {"@empty"}, run51::kBadFile, "文件为空"},
+    FaultCase{"NoSuchFile", {"/nonexistent/x.hex"}, run51::kBadFile, "无法打开文件"},
+    FaultCase{"ReservedOpcodeGivesItsAddress", {"@reserved"}, run51::kReservedOpcode, "0x0003"},
+    FaultCase{"NoFile", {"--trace"}, run51::kUsage, "缺少 HEX 文件"},
+    FaultCase{"UnknownOption", {"--fast", "x.hex"}, run51::kUsage, "未知的选项 --fast"},
+    FaultCase{"CyclesAndSecondsTogether", {"--cycles", "5", "--seconds", "1", "x.hex"}, run51::kUsage, "只能给一个"},
+    FaultCase{"CrystalNotANumber", {"--crystal", "12MHz", "x.hex"}, run51::kUsage, "--crystal"},
+    FaultCase{"NegativeCycles", {"--cycles", "-5", "x.hex"}, run51::kUsage, "--cycles"},
+    FaultCase{"SecondsMissing", {"x.hex", "--seconds"}, run51::kUsage, "--seconds"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(Run51, TraceHasALineForEachInstructionInterruptPortWriteAndTxdByte) {
+  const Result result = RunCommand({"--trace", "--seconds", "0.02", Program("serial_irq")});
+  ASSERT_EQ(result.status, run51::kDone) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  int steps = 0, irqs = 0, txd = 0;
+  std::string sent;
+  long last_cycle = -1;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    ASSERT_GE(fields.size(), 3u) << line;
+    const long cycle = std::stol(fields[1]);
+    if (fields[0] == "step") {
+      ASSERT_EQ(fields.size(), 5u) << line;
+      EXPECT_EQ(fields[2].size(), 4u) << line;
+      EXPECT_EQ(fields[4].rfind("A=", 0), 0u) << line;
+      EXPECT_GE(cycle, last_cycle) << "cycles never go back";
+      last_cycle = cycle;
+      ++steps;
+    } else if (fields[0] == "irq") {
+      EXPECT_EQ(fields[2], "0023") << "the serial port's vector";
+      ++irqs;
+    } else if (fields[0] == "txd") {
+      sent += static_cast<char>(std::stoi(fields[2], nullptr, 16));
+      ++txd;
+    } else {
+      EXPECT_EQ(fields[0], "port") << line;
+    }
+  }
+  EXPECT_GT(steps, 1000);
+  EXPECT_GE(irqs, 10);
+  EXPECT_EQ(sent, "IRQ sent\r\n");
+  EXPECT_EQ(txd, 10);
+}
+
+TEST(Run51, HelpDescribesTheTraceAndTheExitStatuses) {
+  const Result result = RunCommand({"--help"});
+  EXPECT_EQ(result.status, run51::kDone);
+  for (const char* word : {"--crystal", "--8052", "--cycles", "--seconds", "--serial-in", "--baud", "--trace", "step",
+                           "irq", "port", "txd", "halt", "退出状态"})
+    EXPECT_NE(result.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
