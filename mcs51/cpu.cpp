@@ -39,6 +39,7 @@ void Cpu::Reset() {
   instructions_ = 0;
   in_progress_ = 0;
   hold_interrupts_ = false;
+  maybe_request_ = true;
   idle_ = power_down_ = false;
   halt_ = Halt::kNone;
   halt_address_ = 0;
@@ -85,6 +86,7 @@ std::uint8_t Cpu::sfr(std::uint8_t address) const {
 void Cpu::set_sfr(std::uint8_t address, std::uint8_t value) {
   if (address < 0x80) return;
   sfr_[address - 0x80] = value;
+  maybe_request_ = true;
   if (address == sfr::kP3 || address == sfr::kP1) {
     last_p3_pins_ = PortPins(3);
     last_p1_pins_ = PortPins(1);
@@ -159,6 +161,7 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
     case sfr::kIp:
       stored = value;
       hold_interrupts_ = true;
+      maybe_request_ = true;
       return;
     case sfr::kPcon:
       stored = value;
@@ -178,16 +181,20 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
         mode0_receiving_ = true;
         mode0_shift_ = 0;
       }
+      maybe_request_ = true;
       UpdateActivity();
       return;
     }
     case sfr::kTcon:
       stored = value;
       PinsChanged(cycles_);  // level-triggered requests follow their pins
+      maybe_request_ = true;
       UpdateActivity();
       return;
-    case sfr::kTmod:
     case sfr::kT2con:
+      maybe_request_ = true;
+      [[fallthrough]];
+    case sfr::kTmod:
       stored = value;
       UpdateActivity();
       return;
@@ -259,54 +266,16 @@ void Cpu::Subb(std::uint8_t operand) {
 
 // ---- Running.
 
-int Cpu::Step() {
-  stepped_into_interrupt_ = false;
-  if (halt_ != Halt::kNone) return 0;
-  if (power_down_) {
-    ++cycles_;
-    return 1;
-  }
-  if ((SfrRef(sfr::kIe) & kEa) || hold_interrupts_) {
-    if (TakeInterrupt()) {
-      stepped_into_interrupt_ = true;
-      return 2;
-    }
-  }
-  if (idle_) {
-    Tick(1);
-    return 1;
-  }
-  return Execute();
-}
-
-std::uint64_t Cpu::Run(std::uint64_t cycles) {
-  const std::uint64_t start = cycles_;
-  const std::uint64_t end = start + cycles;
-  while (cycles_ < end && halt_ == Halt::kNone) {
-    if (power_down_) {
-      // Only a reset ends power-down; the time still passes for the board.
-      cycles_ = end;
-      break;
-    }
-    if ((SfrRef(sfr::kIe) & kEa) || hold_interrupts_) {
-      if (TakeInterrupt()) continue;
-    }
-    if (idle_) {
-      Tick(1);
-      continue;
-    }
-    Execute();
-  }
-  return cycles_ - start;
-}
-
 bool Cpu::TakeInterrupt() {
   if (hold_interrupts_) {
     hold_interrupts_ = false;
     return false;
   }
   const std::uint8_t ie = SfrRef(sfr::kIe);
-  if (!(ie & kEa)) return false;
+  if (!(ie & kEa)) {
+    maybe_request_ = false;
+    return false;
+  }
   const std::uint8_t tcon = SfrRef(sfr::kTcon);
   const std::uint8_t scon = SfrRef(sfr::kScon);
   unsigned requests = 0;
@@ -317,7 +286,10 @@ bool Cpu::TakeInterrupt() {
   if (scon & (kTi | kRi)) requests |= 0x10;
   if (is8052() && (SfrRef(sfr::kT2con) & (kTf2 | kExf2))) requests |= 0x20;
   requests &= ie & (is8052() ? 0x3F : 0x1F);
-  if (!requests) return false;
+  if (!requests) {
+    maybe_request_ = false;
+    return false;
+  }
   const unsigned high = requests & SfrRef(sfr::kIp);
   unsigned chosen;
   std::uint8_t level;
@@ -328,6 +300,7 @@ bool Cpu::TakeInterrupt() {
     chosen = requests & ~high;
     level = 1;
   } else {
+    maybe_request_ = false;  // until a RETI ends the handler in the way
     return false;
   }
   const int source = std::countr_zero(chosen);
@@ -351,7 +324,7 @@ bool Cpu::TakeInterrupt() {
   return true;
 }
 
-int Cpu::Execute() {
+[[gnu::always_inline]] inline int Cpu::Execute() {
   const std::uint16_t at = pc_;
   const std::uint8_t op = Fetch();
   const int cycles = kOpcodes[op].cycles;
@@ -390,6 +363,7 @@ int Cpu::Execute() {
       if (op == 0x32) {
         in_progress_ = (in_progress_ & 2) ? (in_progress_ & 1) : 0;
         hold_interrupts_ = true;
+        maybe_request_ = true;
       }
       break;
     }
@@ -677,6 +651,46 @@ int Cpu::Execute() {
   ++instructions_;
   Tick(cycles);
   return cycles;
+}
+
+int Cpu::Step() {
+  stepped_into_interrupt_ = false;
+  if (halt_ != Halt::kNone) return 0;
+  if (power_down_) {
+    ++cycles_;
+    return 1;
+  }
+  if (maybe_request_ && TakeInterrupt()) {
+    stepped_into_interrupt_ = true;
+    return 2;
+  }
+  if (idle_) {
+    Tick(1);
+    return 1;
+  }
+  return Execute();
+}
+
+std::uint64_t Cpu::Run(std::uint64_t cycles) {
+  const std::uint64_t start = cycles_;
+  const std::uint64_t end = start + cycles;
+  if (halt_ != Halt::kNone) return 0;
+  while (cycles_ < end) {
+    if (maybe_request_ || idle_ || power_down_) [[unlikely]] {
+      if (maybe_request_ && TakeInterrupt()) continue;
+      if (power_down_) {
+        // Only a reset ends power-down; the time still passes for the board.
+        cycles_ = end;
+        break;
+      }
+      if (idle_) {
+        Tick(1);
+        continue;
+      }
+    }
+    if (Execute() == 0) break;  // the reserved opcode
+  }
+  return cycles_ - start;
 }
 
 }  // namespace mcs51

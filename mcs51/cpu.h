@@ -152,8 +152,13 @@ class Cpu {
   // priority rules allow. Returns true when it made the call.
   bool TakeInterrupt();
   // The timers, the serial port and the pins count `n` machine cycles that
-  // began at cycles_.
-  void Tick(int n);
+  // began at cycles_. Most programs run most instructions with nothing to
+  // count: that path stays inline.
+  void Tick(int n) {
+    if (active_) TickBusy(n);
+    cycles_ += static_cast<std::uint64_t>(n);
+  }
+  void TickBusy(int n);
   void TickTimers(int n);
   // Counts timer 0 or 1 (or, as timer 2 here, TH0 alone in mode 3) on by
   // `counts`, the first of which ends `offset` cycles into the tick.
@@ -185,6 +190,9 @@ class Cpu {
   // boundary where none may be taken (after RETI or a write to IE or IP).
   std::uint8_t in_progress_ = 0;
   bool hold_interrupts_ = false;
+  // Something changed that may make an interrupt due: a flag set, IE or IP
+  // written, a RETI. Clear while the boundaries have nothing to look at.
+  bool maybe_request_ = true;
   bool stepped_into_interrupt_ = false;
   bool idle_ = false;
   bool power_down_ = false;

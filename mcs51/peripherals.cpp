@@ -21,8 +21,8 @@ void Cpu::UpdateActivity() {
   active_ = timers || serial;
 }
 
-void Cpu::Tick(int n) {
-  if (active_) {
+void Cpu::TickBusy(int n) {
+  {
     TickTimers(n);
     if (mode0_count_ >= 0) {
       for (int i = 1; i <= n && mode0_count_ >= 0; ++i) SerialModeZeroTick(cycles_ + i);
@@ -36,20 +36,43 @@ void Cpu::Tick(int n) {
       }
     }
   }
-  cycles_ += static_cast<std::uint64_t>(n);
 }
+
+namespace {
+// Counts a timer in mode 1 or 2 on when it does not overflow; the rest is
+// CountTimer's.
+bool CountWithoutOverflow(int mode, std::uint8_t& tl, std::uint8_t& th, int n) {
+  if (mode == 2) {
+    if (tl + n > 0xFF) return false;
+    tl = static_cast<std::uint8_t>(tl + n);
+    return true;
+  }
+  if (mode == 1) {
+    const unsigned next = (unsigned{th} << 8 | tl) + static_cast<unsigned>(n);
+    if (next > 0xFFFF) return false;
+    th = static_cast<std::uint8_t>(next >> 8);
+    tl = static_cast<std::uint8_t>(next);
+    return true;
+  }
+  return false;
+}
+}  // namespace
 
 void Cpu::TickTimers(int n) {
   const std::uint8_t tcon = SfrRef(sfr::kTcon);
   const std::uint8_t tmod = SfrRef(sfr::kTmod);
-  const std::uint8_t pins = PortPins(3);
+  const std::uint8_t pins = (tmod & (kGate0 | kGate1)) ? PortPins(3) : 0xFF;
   const int mode0 = tmod & 3, mode1 = (tmod >> 4) & 3;
-  if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, n);
+  if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04)) &&
+      !CountWithoutOverflow(mode0, SfrRef(sfr::kTl0), SfrRef(sfr::kTh0), n))
+    CountTimer(0, n);
   if (mode0 == 3 && (tcon & kTr1)) CountTimer(2, n);
   // With timer 0 in mode 3 its TH0 has taken TR1: timer 1 then runs
   // whenever it is out of mode 3 itself.
   const bool run1 = mode0 == 3 ? mode1 != 3 : (tcon & kTr1) != 0;
-  if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08))) CountTimer(1, n);
+  if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08)) &&
+      !CountWithoutOverflow(mode1, SfrRef(sfr::kTl1), SfrRef(sfr::kTh1), n))
+    CountTimer(1, n);
   if (is8052()) {
     const std::uint8_t t2con = SfrRef(sfr::kT2con);
     if ((t2con & kTr2) && !(t2con & kCt2)) {
@@ -147,6 +170,7 @@ void Cpu::CountTimer2(int counts, int per_cycle) {
 }
 
 void Cpu::TimerOverflow(int timer, std::uint64_t cycle) {
+  maybe_request_ = true;
   std::uint8_t& tcon = SfrRef(sfr::kTcon);
   const std::uint8_t scon = SfrRef(sfr::kScon);
   const bool clocked_mode = (scon & kSm1) != 0;  // modes 1 and 3 take their baud rate from a timer
@@ -227,6 +251,7 @@ void Cpu::TransmitBitBoundary(std::uint64_t cycle) {
   } else if (tx_bit_ == stop) {
     SetSerialPin(1, true, cycle);
     SfrRef(sfr::kScon) |= kTi;
+    maybe_request_ = true;
   } else {
     tx_bit_ = -1;
     if (tx_requested_) {
@@ -299,6 +324,7 @@ void Cpu::ReceiveSample(std::uint64_t cycle) {
       if (!(scon & kRi) && (!(scon & kSm2) || rb8)) {
         SfrRef(sfr::kSbuf) = static_cast<std::uint8_t>(rx_shift_);
         scon = static_cast<std::uint8_t>((scon & ~kRb8) | (rb8 ? kRb8 : 0) | kRi);
+        maybe_request_ = true;
       }
       rx_bit_ = -1;
       rx_last_level_ = level;
@@ -334,12 +360,14 @@ void Cpu::SerialModeZeroTick(std::uint64_t cycle) {
   }
   mode0_count_ = -1;
   mode0_receiving_ = false;
+  maybe_request_ = true;
   UpdateActivity();
 }
 
 // ---- Pins.
 
 void Cpu::PinsChanged(std::uint64_t cycle) {
+  maybe_request_ = true;
   const std::uint8_t pins = PortPins(3);
   const std::uint8_t before = last_p3_pins_;
   last_p3_pins_ = pins;
