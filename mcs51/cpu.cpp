@@ -3,6 +3,7 @@
 // serial port are in peripherals.cpp.
 #include "mcs51/cpu.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "mcs51/opcodes.h"
@@ -61,7 +62,9 @@ void Cpu::Reset() {
   rxd_level_ = true;
   last_p3_pins_ = PortPins(3);
   last_p1_pins_ = PortPins(1);
-  UpdateActivity();
+  synced_ = 0;
+  rx_edge_pending_ = false;
+  Replan();
 }
 
 ByteText Cpu::HaltMessage() const {
@@ -85,13 +88,14 @@ std::uint8_t Cpu::sfr(std::uint8_t address) const {
 
 void Cpu::set_sfr(std::uint8_t address, std::uint8_t value) {
   if (address < 0x80) return;
+  Sync();
   sfr_[address - 0x80] = value;
   maybe_request_ = true;
   if (address == sfr::kP3 || address == sfr::kP1) {
     last_p3_pins_ = PortPins(3);
     last_p1_pins_ = PortPins(1);
   }
-  UpdateActivity();
+  Replan();
 }
 
 std::uint8_t Cpu::PortPins(int port) const {
@@ -104,13 +108,15 @@ std::uint8_t Cpu::PortPins(int port) const {
 void Cpu::SetPinPulledLow(int port, int bit, bool low) {
   port &= 3;
   const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
+  Sync();
   pulled_low_[port] = static_cast<std::uint8_t>(low ? (pulled_low_[port] | mask) : (pulled_low_[port] & ~mask));
   PinsChanged(cycles_);
+  Replan();
 }
 
 void Cpu::SendToRxd(std::span<const std::uint8_t> bytes) {
   rxd_queue_.insert(rxd_queue_.end(), bytes.begin(), bytes.end());
-  UpdateActivity();
+  Replan();
 }
 
 // ---- Memory as the instructions see it.
@@ -122,6 +128,14 @@ std::uint8_t Cpu::ReadSfr(std::uint8_t address) {
     case sfr::kP2: return PortPins(2);
     case sfr::kP3: return PortPins(3);
     case sfr::kPsw: return psw();
+    case sfr::kTl0:
+    case sfr::kTh0:
+    case sfr::kTl1:
+    case sfr::kTh1:
+    case sfr::kTl2:
+    case sfr::kTh2:
+      Sync();
+      return SfrRef(address);
     default: return SfrRef(address);
   }
 }
@@ -130,6 +144,8 @@ std::uint8_t Cpu::ReadDirect(std::uint8_t address) { return address < 0x80 ? ira
 
 std::uint8_t Cpu::ReadDirectLatch(std::uint8_t address) {
   if (address < 0x80) return iram_[address];
+  if (address >= sfr::kTl0 && address <= sfr::kTh1) Sync();
+  if (address == sfr::kTl2 || address == sfr::kTh2) Sync();
   return address == sfr::kPsw ? psw() : SfrRef(address);
 }
 
@@ -145,17 +161,21 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
   std::uint8_t& stored = SfrRef(address);
   switch (address) {
     case sfr::kP0:
-    case sfr::kP1:
     case sfr::kP2:
-    case sfr::kP3:
       if (stored != value) {
         stored = value;
         if (listener_) listener_->OnPortLatch(cycles_, (address - 0x80) >> 4, value);
-        if (address == sfr::kP3 || address == sfr::kP1) PinsChanged(cycles_);
       }
       return;
-    case sfr::kSbuf:
-      StartTransmit(value);
+    case sfr::kP1:
+    case sfr::kP3:
+      if (stored != value) {
+        Sync();  // the timers count up to the moment their pins change
+        stored = value;
+        if (listener_) listener_->OnPortLatch(cycles_, (address - 0x80) >> 4, value);
+        PinsChanged(cycles_);
+        Replan();
+      }
       return;
     case sfr::kIe:
     case sfr::kIp:
@@ -163,15 +183,23 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
       hold_interrupts_ = true;
       maybe_request_ = true;
       return;
+    case sfr::kSbuf:
+      Sync();
+      StartTransmit(value);
+      Replan();
+      return;
     case sfr::kPcon:
+      Sync();
       stored = value;
       if (value & kPd) {
         power_down_ = true;
       } else if (value & kIdl) {
         idle_ = true;
       }
+      Replan();
       return;
     case sfr::kScon: {
+      Sync();
       const std::uint8_t before = stored;
       stored = value;
       // Mode 0 receives as soon as REN is set with RI clear.
@@ -182,21 +210,31 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
         mode0_shift_ = 0;
       }
       maybe_request_ = true;
-      UpdateActivity();
+      Replan();
       return;
     }
     case sfr::kTcon:
+      Sync();
       stored = value;
       PinsChanged(cycles_);  // level-triggered requests follow their pins
       maybe_request_ = true;
-      UpdateActivity();
+      Replan();
       return;
     case sfr::kT2con:
       maybe_request_ = true;
       [[fallthrough]];
     case sfr::kTmod:
+    case sfr::kTl0:
+    case sfr::kTh0:
+    case sfr::kTl1:
+    case sfr::kTh1:
+    case sfr::kTl2:
+    case sfr::kTh2:
+    case sfr::kRcap2l:
+    case sfr::kRcap2h:
+      Sync();
       stored = value;
-      UpdateActivity();
+      Replan();
       return;
     default:
       stored = value;
@@ -316,6 +354,7 @@ bool Cpu::TakeInterrupt() {
     default: break;  // RI, TI, TF2 and EXF2 stay for the handler to clear
   }
   idle_ = false;
+  Replan();  // a cleared overflow flag makes the next overflow an event again
   in_progress_ |= level;
   Push(static_cast<std::uint8_t>(pc_));
   Push(static_cast<std::uint8_t>(pc_ >> 8));
@@ -657,18 +696,24 @@ int Cpu::Step() {
   stepped_into_interrupt_ = false;
   if (halt_ != Halt::kNone) return 0;
   if (power_down_) {
-    ++cycles_;
+    // The oscillator has stopped: time passes, nothing counts.
+    Sync();
+    synced_ = ++cycles_;
     return 1;
   }
   if (maybe_request_ && TakeInterrupt()) {
     stepped_into_interrupt_ = true;
+    Sync();
     return 2;
   }
+  int taken = 1;
   if (idle_) {
     Tick(1);
-    return 1;
+  } else {
+    taken = Execute();
   }
-  return Execute();
+  Sync();
+  return taken;
 }
 
 std::uint64_t Cpu::Run(std::uint64_t cycles) {
@@ -679,17 +724,22 @@ std::uint64_t Cpu::Run(std::uint64_t cycles) {
     if (maybe_request_ || idle_ || power_down_) [[unlikely]] {
       if (maybe_request_ && TakeInterrupt()) continue;
       if (power_down_) {
-        // Only a reset ends power-down; the time still passes for the board.
-        cycles_ = end;
+        // Only a reset ends power-down; the time still passes for the
+        // board, but the oscillator has stopped and nothing counts.
+        Sync();
+        cycles_ = synced_ = end;
         break;
       }
       if (idle_) {
-        Tick(1);
+        // Nothing runs until the peripherals' next event.
+        cycles_ = std::min(end, std::max(next_event_, cycles_ + 1));
+        if (cycles_ >= next_event_) Catchup();
         continue;
       }
     }
     if (Execute() == 0) break;  // the reserved opcode
   }
+  Sync();
   return cycles_ - start;
 }
 

@@ -151,20 +151,30 @@ class Cpu {
   // At an instruction boundary: takes the highest waiting interrupt the
   // priority rules allow. Returns true when it made the call.
   bool TakeInterrupt();
-  // The timers, the serial port and the pins count `n` machine cycles that
-  // began at cycles_. Most programs run most instructions with nothing to
-  // count: that path stays inline.
+  // The timers and the serial port are brought up to date only when
+  // something can be seen: at their next event (an overflow that sets a
+  // flag, a serial bit), when the program reads or writes their registers
+  // or a pin they watch, and when a Run or Step returns. Between events an
+  // instruction costs them one comparison.
   void Tick(int n) {
-    if (active_) TickBusy(n);
     cycles_ += static_cast<std::uint64_t>(n);
+    if (cycles_ >= next_event_) [[unlikely]] Catchup();
   }
-  void TickBusy(int n);
-  void TickTimers(int n);
-  // Counts timer 0 or 1 (or, as timer 2 here, TH0 alone in mode 3) on by
-  // `counts`, the first of which ends `offset` cycles into the tick.
-  void CountTimer(int timer, int counts);
-  void CountTimer2(int counts, int per_cycle);
-  void TimerOverflow(int timer, std::uint64_t cycle);
+  void Catchup();
+  void Sync();
+  void Replan() { next_event_ = 0; }
+  void PlanNextEvent();
+  // Counts the machine cycles [base, base + n) on the timers and the serial port.
+  void Advance(std::uint64_t base, std::uint64_t n);
+  void CountTimer(int timer, std::uint64_t base, std::uint64_t counts);
+  void CountTimer2(std::uint64_t base, std::uint64_t counts, int per_cycle);
+  // `count` overflows, the first `first` counts after base, then one every
+  // `period` counts, at `per_cycle` counts a machine cycle.
+  void TimerOverflows(int timer, std::uint64_t base, std::uint64_t first, std::uint64_t period, std::uint64_t count,
+                      int per_cycle);
+  std::uint64_t CountsToOverflow(int timer, std::uint64_t nth) const;
+  bool SerialQuiet() const;
+  void SerialClock(std::uint64_t cycle, bool tx, bool rx, bool halved);
   void SerialSampleTick(std::uint64_t cycle, bool tx, bool rx);
   void TransmitBitBoundary(std::uint64_t cycle);
   void ReceiveSample(std::uint64_t cycle);
@@ -175,7 +185,6 @@ class Cpu {
   // Pin levels changed (latch written, outside pulled, serial line moved):
   // edges on INT0/INT1, T0/T1 and T2EX, and the TXD report.
   void PinsChanged(std::uint64_t cycle);
-  void UpdateActivity();
 
   Variant variant_;
   std::vector<std::uint8_t> code_;
@@ -206,8 +215,11 @@ class Cpu {
   std::uint8_t last_p3_pins_ = 0xFF;
   std::uint8_t last_p1_pins_ = 0xFF;
 
-  // Whether Tick has anything to do: a timer running, the serial port busy.
-  bool active_ = false;
+  // The timers and the serial port have counted up to synced_; the next
+  // cycle at which they must be looked at is next_event_.
+  std::uint64_t synced_ = 0;
+  std::uint64_t next_event_ = 0;
+  bool rx_edge_pending_ = false;  // RXD fell while the receiver waits
 
   // The serial port. The 16-times sample clocks of transmit and receive
   // (one each, since timer 2 may clock them apart), the frames in flight.

@@ -4,202 +4,259 @@
 // at its own cycle.
 #include "mcs51/cpu.h"
 
+#include <algorithm>
+
 namespace mcs51 {
 
 namespace {
 constexpr std::uint8_t kGate0 = 0x08, kCounter0 = 0x04, kGate1 = 0x80, kCounter1 = 0x40;
 }  // namespace
 
-void Cpu::UpdateActivity() {
-  const std::uint8_t tcon = SfrRef(sfr::kTcon);
-  const std::uint8_t tmod = SfrRef(sfr::kTmod);
-  const std::uint8_t scon = SfrRef(sfr::kScon);
-  const bool timer1_free = (tmod & 0x03) == 0x03 && (tmod & 0x30) != 0x30;
-  const bool timers = (tcon & (kTr0 | kTr1)) || timer1_free || (is8052() && (SfrRef(sfr::kT2con) & kTr2));
-  const bool serial = tx_requested_ || tx_bit_ >= 0 || rx_bit_ >= 0 || mode0_count_ >= 0 || rxd_bit_ >= 0 ||
-                      ((scon & kRen) && (scon & (kSm0 | kSm1)));
-  active_ = timers || serial;
+void Cpu::Catchup() {
+  Sync();
+  PlanNextEvent();
 }
 
-void Cpu::TickBusy(int n) {
-  {
-    TickTimers(n);
-    if (mode0_count_ >= 0) {
-      for (int i = 1; i <= n && mode0_count_ >= 0; ++i) SerialModeZeroTick(cycles_ + i);
-    }
-    const std::uint8_t scon = SfrRef(sfr::kScon);
-    if ((scon & (kSm0 | kSm1)) == kSm0 && (tx_requested_ || tx_bit_ >= 0 || rx_bit_ >= 0 || rxd_bit_ >= 0 || (scon & kRen))) {
-      // Mode 2 samples at 16 times oscillator/64, or /32 with SMOD.
-      const int per_cycle = (SfrRef(sfr::kPcon) & kSmod) ? 6 : 3;
-      for (int i = 1; i <= n; ++i) {
-        for (int j = 0; j < per_cycle; ++j) SerialSampleTick(cycles_ + i, true, true);
-      }
-    }
-  }
+void Cpu::Sync() {
+  if (synced_ >= cycles_) return;
+  const std::uint64_t base = synced_;
+  // Marked first: what the span does (a serial pin, a counter) must not
+  // start a second catch-up from inside this one.
+  synced_ = cycles_;
+  Advance(base, cycles_ - base);
 }
 
-namespace {
-// Counts a timer in mode 1 or 2 on when it does not overflow; the rest is
-// CountTimer's.
-bool CountWithoutOverflow(int mode, std::uint8_t& tl, std::uint8_t& th, int n) {
-  if (mode == 2) {
-    if (tl + n > 0xFF) return false;
-    tl = static_cast<std::uint8_t>(tl + n);
-    return true;
-  }
-  if (mode == 1) {
-    const unsigned next = (unsigned{th} << 8 | tl) + static_cast<unsigned>(n);
-    if (next > 0xFFFF) return false;
-    th = static_cast<std::uint8_t>(next >> 8);
-    tl = static_cast<std::uint8_t>(next);
-    return true;
-  }
-  return false;
-}
-}  // namespace
-
-void Cpu::TickTimers(int n) {
+void Cpu::Advance(std::uint64_t base, std::uint64_t n) {
   const std::uint8_t tcon = SfrRef(sfr::kTcon);
   const std::uint8_t tmod = SfrRef(sfr::kTmod);
   const std::uint8_t pins = (tmod & (kGate0 | kGate1)) ? PortPins(3) : 0xFF;
   const int mode0 = tmod & 3, mode1 = (tmod >> 4) & 3;
-  if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04)) &&
-      !CountWithoutOverflow(mode0, SfrRef(sfr::kTl0), SfrRef(sfr::kTh0), n))
-    CountTimer(0, n);
-  if (mode0 == 3 && (tcon & kTr1)) CountTimer(2, n);
+  if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, base, n);
+  if (mode0 == 3 && (tcon & kTr1)) CountTimer(2, base, n);
   // With timer 0 in mode 3 its TH0 has taken TR1: timer 1 then runs
   // whenever it is out of mode 3 itself.
   const bool run1 = mode0 == 3 ? mode1 != 3 : (tcon & kTr1) != 0;
-  if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08)) &&
-      !CountWithoutOverflow(mode1, SfrRef(sfr::kTl1), SfrRef(sfr::kTh1), n))
-    CountTimer(1, n);
+  if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08))) CountTimer(1, base, n);
   if (is8052()) {
     const std::uint8_t t2con = SfrRef(sfr::kT2con);
     if ((t2con & kTr2) && !(t2con & kCt2)) {
       // As a baud rate generator timer 2 counts oscillator/2.
       const int per_cycle = (t2con & (kRclk | kTclk)) ? 6 : 1;
-      CountTimer2(n * per_cycle, per_cycle);
+      CountTimer2(base, n * static_cast<std::uint64_t>(per_cycle), per_cycle);
+    }
+  }
+  if (mode0_count_ >= 0) {
+    for (std::uint64_t i = 1; i <= n && mode0_count_ >= 0; ++i) SerialModeZeroTick(base + i);
+  }
+  const std::uint8_t scon = SfrRef(sfr::kScon);
+  if ((scon & (kSm0 | kSm1)) == kSm0 && (tx_requested_ || tx_bit_ >= 0 || rx_bit_ >= 0 || rxd_bit_ >= 0 || (scon & kRen))) {
+    // Mode 2 samples at 16 times oscillator/64, or /32 with SMOD.
+    const int per_cycle = (SfrRef(sfr::kPcon) & kSmod) ? 6 : 3;
+    for (std::uint64_t i = 1; i <= n; ++i) {
+      for (int j = 0; j < per_cycle; ++j) SerialSampleTick(base + i, true, true);
     }
   }
 }
 
-void Cpu::CountTimer(int timer, int counts) {
+std::uint64_t Cpu::CountsToOverflow(int timer, std::uint64_t nth) const {
+  // timer: 0, 1, or 2 for TH0 alone in mode 3, or 3 for timer 2.
+  const std::uint8_t tmod = sfr_[sfr::kTmod - 0x80];
+  auto reg = [this](std::uint8_t address) -> unsigned { return sfr_[address - 0x80]; };
+  std::uint64_t first, period;
+  if (timer == 3) {
+    first = 65536 - (reg(sfr::kTh2) << 8 | reg(sfr::kTl2));
+    period = 65536 - (reg(sfr::kRcap2h) << 8 | reg(sfr::kRcap2l));
+  } else if (timer == 2) {
+    first = 256 - reg(sfr::kTh0);
+    period = 256;
+  } else {
+    const unsigned tl = reg(timer ? sfr::kTl1 : sfr::kTl0), th = reg(timer ? sfr::kTh1 : sfr::kTh0);
+    switch ((tmod >> (timer * 4)) & 3) {
+      case 0: first = 8192 - (th << 5 | (tl & 0x1F)); period = 8192; break;
+      case 1: first = 65536 - (th << 8 | tl); period = 65536; break;
+      case 2: first = 256 - tl; period = 256 - th; break;
+      default: first = 256 - tl; period = 256; break;
+    }
+  }
+  return first + (nth - 1) * period;
+}
+
+void Cpu::CountTimer(int timer, std::uint64_t base, std::uint64_t counts) {
   const int mode = timer == 2 ? 3 : (SfrRef(sfr::kTmod) >> (timer * 4)) & 3;
   std::uint8_t& tl = SfrRef(timer == 0 ? sfr::kTl0 : timer == 1 ? sfr::kTl1 : sfr::kTh0);
   std::uint8_t& th = SfrRef(timer == 1 ? sfr::kTh1 : sfr::kTh0);
-  int done = 0;
-  while (counts > 0) {
-    int to_overflow;
-    switch (mode) {
-      case 0: {  // 13 bits: TL's low five bits below TH
-        // TL's upper three bits are left undefined by the datasheet; they
-        // keep their value until a carry out of bit 4 clears them.
-        const unsigned value = unsigned{th} << 5 | (tl & 0x1F);
-        to_overflow = static_cast<int>(8192 - value);
-        if (counts < to_overflow) {
-          const unsigned low = (tl & 0x1Fu) + static_cast<unsigned>(counts);
-          const unsigned next = value + static_cast<unsigned>(counts);
-          th = static_cast<std::uint8_t>(next >> 5);
-          tl = static_cast<std::uint8_t>(low > 0x1F ? (next & 0x1F) : ((tl & 0xE0) | low));
-          return;
-        }
-        th = 0;
-        tl = 0;
-        break;
-      }
-      case 1: {
-        const unsigned value = unsigned{th} << 8 | tl;
-        to_overflow = static_cast<int>(65536 - value);
-        if (counts < to_overflow) {
-          const unsigned next = value + static_cast<unsigned>(counts);
-          th = static_cast<std::uint8_t>(next >> 8);
-          tl = static_cast<std::uint8_t>(next);
-          return;
-        }
-        th = tl = 0;
-        break;
-      }
-      case 2:
-        to_overflow = 256 - tl;
-        if (counts < to_overflow) {
-          tl = static_cast<std::uint8_t>(tl + counts);
-          return;
-        }
-        tl = th;
-        break;
-      default:  // mode 3: an 8-bit counter without reload (TL0, or TH0 as "timer 2")
-        to_overflow = 256 - tl;
-        if (counts < to_overflow) {
-          tl = static_cast<std::uint8_t>(tl + counts);
-          return;
-        }
-        tl = 0;
-        break;
+  std::uint64_t first, period, overflows = 0;
+  switch (mode) {
+    case 0: {  // 13 bits: TL's low five bits below TH
+      // TL's upper three bits are left undefined by the datasheet; they
+      // keep their value until a carry out of bit 4 clears them.
+      const std::uint64_t value = unsigned{th} << 5 | (tl & 0x1F);
+      const std::uint64_t total = value + counts;
+      first = 8192 - value;
+      period = 8192;
+      overflows = total >> 13;
+      const bool carried = (tl & 0x1Fu) + counts > 0x1F;
+      th = static_cast<std::uint8_t>((total >> 5) & 0xFF);
+      tl = static_cast<std::uint8_t>(carried ? (total & 0x1F) : ((tl & 0xE0) | (total & 0x1F)));
+      break;
     }
-    done += to_overflow;
-    counts -= to_overflow;
-    TimerOverflow(timer, cycles_ + static_cast<std::uint64_t>(done));
+    case 1: {
+      const std::uint64_t total = (unsigned{th} << 8 | tl) + counts;
+      first = 65536 - (unsigned{th} << 8 | tl);
+      period = 65536;
+      overflows = total >> 16;
+      th = static_cast<std::uint8_t>(total >> 8);
+      tl = static_cast<std::uint8_t>(total);
+      break;
+    }
+    case 2:
+      first = 256u - tl;
+      period = 256u - th;
+      if (counts < first) {
+        tl = static_cast<std::uint8_t>(tl + counts);
+      } else {
+        overflows = 1 + (counts - first) / period;
+        tl = static_cast<std::uint8_t>(th + (counts - first) % period);
+      }
+      break;
+    default: {  // mode 3: an 8-bit counter without reload (TL0, or TH0 as "timer 2")
+      const std::uint64_t total = tl + counts;
+      first = 256u - tl;
+      period = 256;
+      overflows = total >> 8;
+      tl = static_cast<std::uint8_t>(total);
+      break;
+    }
   }
+  if (overflows) TimerOverflows(timer, base, first, period, overflows, 1);
 }
 
-void Cpu::CountTimer2(int counts, int per_cycle) {
+void Cpu::CountTimer2(std::uint64_t base, std::uint64_t counts, int per_cycle) {
   std::uint8_t& tl = SfrRef(sfr::kTl2);
   std::uint8_t& th = SfrRef(sfr::kTh2);
-  int done = 0;
-  while (counts > 0) {
-    const unsigned value = unsigned{th} << 8 | tl;
-    const int to_overflow = static_cast<int>(65536 - value);
-    if (counts < to_overflow) {
-      const unsigned next = value + static_cast<unsigned>(counts);
-      th = static_cast<std::uint8_t>(next >> 8);
-      tl = static_cast<std::uint8_t>(next);
-      return;
-    }
-    done += to_overflow;
-    counts -= to_overflow;
-    const std::uint8_t t2con = SfrRef(sfr::kT2con);
-    const bool baud = (t2con & (kRclk | kTclk)) != 0;
-    if (baud || !(t2con & kCpRl2)) {
-      th = SfrRef(sfr::kRcap2h);
-      tl = SfrRef(sfr::kRcap2l);
-    } else {
-      th = tl = 0;
-    }
-    TimerOverflow(3, cycles_ + static_cast<std::uint64_t>((done + per_cycle - 1) / per_cycle));
+  const std::uint8_t t2con = SfrRef(sfr::kT2con);
+  const unsigned value = unsigned{th} << 8 | tl;
+  const std::uint64_t first = 65536 - value;
+  if (counts < first) {
+    th = static_cast<std::uint8_t>((value + counts) >> 8);
+    tl = static_cast<std::uint8_t>(value + counts);
+    return;
   }
+  // Auto-reload and the baud rate generator start again from RCAP2;
+  // capture mode from 0.
+  const bool reload = (t2con & (kRclk | kTclk)) || !(t2con & kCpRl2);
+  const unsigned start = reload ? (unsigned{SfrRef(sfr::kRcap2h)} << 8 | SfrRef(sfr::kRcap2l)) : 0;
+  const std::uint64_t period = 65536 - start;
+  const std::uint64_t overflows = 1 + (counts - first) / period;
+  const unsigned next = start + static_cast<unsigned>((counts - first) % period);
+  th = static_cast<std::uint8_t>(next >> 8);
+  tl = static_cast<std::uint8_t>(next);
+  TimerOverflows(3, base, first, period, overflows, per_cycle);
 }
 
-void Cpu::TimerOverflow(int timer, std::uint64_t cycle) {
+bool Cpu::SerialQuiet() const {
+  const std::uint8_t scon = sfr_[sfr::kScon - 0x80];
+  return !tx_requested_ && tx_bit_ < 0 && rx_bit_ < 0 && !rx_edge_pending_ && rxd_bit_ < 0 &&
+         (rxd_queue_.empty() || !(scon & kRen) || !(scon & (kSm0 | kSm1)));
+}
+
+void Cpu::TimerOverflows(int timer, std::uint64_t base, std::uint64_t first, std::uint64_t period,
+                         std::uint64_t count, int per_cycle) {
   maybe_request_ = true;
   std::uint8_t& tcon = SfrRef(sfr::kTcon);
   const std::uint8_t scon = SfrRef(sfr::kScon);
   const bool clocked_mode = (scon & kSm1) != 0;  // modes 1 and 3 take their baud rate from a timer
+  const std::uint8_t t2con = is8052() ? SfrRef(sfr::kT2con) : 0;
+  bool tx = false, rx = false, halved = false;
   switch (timer) {
-    case 0: tcon |= kTf0; break;
-    case 1: {
+    case 0: tcon |= kTf0; return;
+    case 2: tcon |= kTf1; return;  // TH0 in mode 3
+    case 1:
       if ((SfrRef(sfr::kTmod) & 3) != 3) tcon |= kTf1;
-      if (!clocked_mode) break;
-      const std::uint8_t t2con = is8052() ? SfrRef(sfr::kT2con) : 0;
-      const bool tx = !(t2con & kTclk), rx = !(t2con & kRclk);
-      if (!tx && !rx) break;
-      if (!(SfrRef(sfr::kPcon) & kSmod)) {
-        t1_half_ = !t1_half_;
-        if (t1_half_) break;
-      }
-      SerialSampleTick(cycle, tx, rx);
+      tx = clocked_mode && !(t2con & kTclk);
+      rx = clocked_mode && !(t2con & kRclk);
+      halved = !(SfrRef(sfr::kPcon) & kSmod);
       break;
-    }
-    case 2: tcon |= kTf1; break;  // TH0 in mode 3
-    default: {  // timer 2
-      const std::uint8_t t2con = SfrRef(sfr::kT2con);
-      if (t2con & (kRclk | kTclk)) {
-        if (clocked_mode) SerialSampleTick(cycle, (t2con & kTclk) != 0, (t2con & kRclk) != 0);
-      } else {
+    default:  // timer 2
+      if (!(t2con & (kRclk | kTclk))) {
         SfrRef(sfr::kT2con) |= kTf2;
+        return;
       }
+      tx = clocked_mode && (t2con & kTclk);
+      rx = clocked_mode && (t2con & kRclk);
       break;
+  }
+  if (!tx && !rx) return;
+  if (SerialQuiet()) {
+    // Nothing is sent or received: the sample clocks only move on.
+    std::uint64_t ticks = count;
+    if (halved) {
+      ticks = (count + (t1_half_ ? 1 : 0)) / 2;
+      t1_half_ = ((count + (t1_half_ ? 1 : 0)) & 1) != 0;
+    }
+    if (tx) tx_div16_ = static_cast<std::uint8_t>((tx_div16_ + ticks) & 15);
+    return;
+  }
+  if (per_cycle == 1) {
+    for (std::uint64_t i = 0, counts = first; i < count; ++i, counts += period) SerialClock(base + counts, tx, rx, halved);
+  } else {
+    for (std::uint64_t i = 0, counts = first; i < count; ++i, counts += period) {
+      SerialClock(base + (counts + static_cast<std::uint64_t>(per_cycle) - 1) / static_cast<std::uint64_t>(per_cycle), tx, rx,
+                  halved);
     }
   }
+}
+
+void Cpu::SerialClock(std::uint64_t cycle, bool tx, bool rx, bool halved) {
+  if (halved) {
+    t1_half_ = !t1_half_;
+    if (t1_half_) return;
+  }
+  SerialSampleTick(cycle, tx, rx);
+}
+
+void Cpu::PlanNextEvent() {
+  std::uint64_t next = ~std::uint64_t{0};
+  const std::uint8_t tcon = SfrRef(sfr::kTcon);
+  const std::uint8_t tmod = SfrRef(sfr::kTmod);
+  const std::uint8_t scon = SfrRef(sfr::kScon);
+  const int mode0 = tmod & 3, mode1 = (tmod >> 4) & 3;
+  const bool serial_busy = !SerialQuiet();
+  // Modes 0 and 2 shift on the machine cycle, not on a timer.
+  if (mode0_count_ >= 0 ||
+      ((scon & (kSm0 | kSm1)) == kSm0 && (tx_requested_ || tx_bit_ >= 0 || rx_bit_ >= 0 || rxd_bit_ >= 0 || (scon & kRen)))) {
+    next = cycles_ + 1;
+  }
+  const std::uint8_t pins = PortPins(3);
+  auto at = [&](std::uint64_t counts, int per_cycle) {
+    next = std::min(next, cycles_ + (counts + static_cast<std::uint64_t>(per_cycle) - 1) / static_cast<std::uint64_t>(per_cycle));
+  };
+  // Ticks of the serial port's 16-times clock until it next does something.
+  const std::uint64_t ticks = (tx_requested_ || tx_bit_ >= 0) && rx_bit_ < 0 && !rx_edge_pending_ && rxd_bit_ < 0
+                                  ? static_cast<std::uint64_t>(16 - tx_div16_)
+                                  : 1;
+  const bool clocked_mode = (scon & kSm1) != 0;
+  const std::uint8_t t2con = is8052() ? SfrRef(sfr::kT2con) : 0;
+  if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04)) && !(tcon & kTf0)) {
+    at(CountsToOverflow(0, 1), 1);
+  }
+  if (mode0 == 3 && (tcon & kTr1) && !(tcon & kTf1)) at(CountsToOverflow(2, 1), 1);
+  const bool run1 = mode0 == 3 ? mode1 != 3 : (tcon & kTr1) != 0;
+  if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08))) {
+    if (mode0 != 3 && !(tcon & kTf1)) at(CountsToOverflow(1, 1), 1);
+    if (serial_busy && clocked_mode && (t2con & (kRclk | kTclk)) != (kRclk | kTclk)) {
+      const std::uint64_t overflows = (SfrRef(sfr::kPcon) & kSmod) ? ticks : 2 * ticks - (t1_half_ ? 1 : 0);
+      at(CountsToOverflow(1, overflows), 1);
+    }
+  }
+  if ((t2con & kTr2) && !(t2con & kCt2)) {
+    if (t2con & (kRclk | kTclk)) {
+      if (serial_busy && clocked_mode) at(CountsToOverflow(3, ticks), 6);
+    } else if (!(t2con & kTf2)) {
+      at(CountsToOverflow(3, 1), 1);
+    }
+  }
+  next_event_ = std::max(next, cycles_ + 1);
 }
 
 // ---- The serial port.
@@ -215,7 +272,6 @@ void Cpu::StartTransmit(std::uint8_t value) {
     tx_shift_ = static_cast<std::uint16_t>(value | ((scon & kSm0) && (scon & kTb8) ? 0x100 : 0));
     tx_requested_ = true;
   }
-  UpdateActivity();
 }
 
 void Cpu::SetSerialPin(int bit, bool level, std::uint64_t cycle) {
@@ -229,7 +285,9 @@ void Cpu::SerialSampleTick(std::uint64_t cycle, bool tx, bool rx) {
     tx_div16_ = static_cast<std::uint8_t>((tx_div16_ + 1) & 15);
     if (tx_div16_ == 0 && (tx_requested_ || tx_bit_ >= 0)) TransmitBitBoundary(cycle);
   }
-  if (rx) {
+  // The receiver and the terminal's line have nothing to do until a byte
+  // waits to be sent or RXD falls.
+  if (rx && (rx_bit_ >= 0 || rx_edge_pending_ || rxd_bit_ >= 0 || !rxd_queue_.empty())) {
     RxdLineTick(cycle);
     ReceiveSample(cycle);
   }
@@ -254,11 +312,7 @@ void Cpu::TransmitBitBoundary(std::uint64_t cycle) {
     maybe_request_ = true;
   } else {
     tx_bit_ = -1;
-    if (tx_requested_) {
-      TransmitBitBoundary(cycle);
-    } else {
-      UpdateActivity();
-    }
+    if (tx_requested_) TransmitBitBoundary(cycle);
   }
 }
 
@@ -292,13 +346,16 @@ void Cpu::ReceiveSample(std::uint64_t cycle) {
   (void)cycle;
   std::uint8_t& scon = SfrRef(sfr::kScon);
   const bool level = (PortPins(3) & 0x01) != 0;
+  const bool fell = rx_edge_pending_;
+  rx_edge_pending_ = false;
   if (rx_bit_ < 0) {
-    if ((scon & kRen) && rx_last_level_ && !level) {
+    // A fall since the last sample counts even when samples were skipped
+    // while the line stayed quiet.
+    if ((scon & kRen) && (rx_last_level_ || fell) && !level) {
       rx_bit_ = 0;
       rx_div16_ = 0;
       rx_votes_ = 0;
       rx_shift_ = 0;
-      UpdateActivity();
     }
     rx_last_level_ = level;
     return;
@@ -314,7 +371,6 @@ void Cpu::ReceiveSample(std::uint64_t cycle) {
       if (bit) {  // a false start: the line went back high
         rx_bit_ = -1;
         rx_last_level_ = level;
-        UpdateActivity();
         return;
       }
     } else if (rx_bit_ < stop) {
@@ -328,7 +384,6 @@ void Cpu::ReceiveSample(std::uint64_t cycle) {
       }
       rx_bit_ = -1;
       rx_last_level_ = level;
-      UpdateActivity();
       return;
     }
   }
@@ -361,7 +416,6 @@ void Cpu::SerialModeZeroTick(std::uint64_t cycle) {
   mode0_count_ = -1;
   mode0_receiving_ = false;
   maybe_request_ = true;
-  UpdateActivity();
 }
 
 // ---- Pins.
@@ -386,10 +440,13 @@ void Cpu::PinsChanged(std::uint64_t cycle) {
   }
   // T0 and T1 as counters count falling edges.
   const std::uint8_t tmod = SfrRef(sfr::kTmod);
-  if ((fell & 0x10) && (tcon & kTr0) && (tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, 1);
+  if ((fell & 0x10) && (tcon & kTr0) && (tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, cycle, 1);
   if ((fell & 0x20) && (tmod & kCounter1) && (tmod & 0x30) != 0x30 && (!(tmod & kGate1) || (pins & 0x08)) &&
       ((tmod & 3) == 3 || (tcon & kTr1)))
-    CountTimer(1, 1);
+    CountTimer(1, cycle, 1);
+  // The receiver looks for a start bit at its next sample.
+  const std::uint8_t scon = SfrRef(sfr::kScon);
+  if ((fell & 0x01) && rx_bit_ < 0 && (scon & kRen) && (scon & (kSm0 | kSm1))) rx_edge_pending_ = true;
   if (((before ^ pins) & 0x02) && listener_) listener_->OnTxd(cycle, (pins & 0x02) != 0);
 
   if (is8052()) {
@@ -397,7 +454,7 @@ void Cpu::PinsChanged(std::uint64_t cycle) {
     const auto fell1 = static_cast<std::uint8_t>(last_p1_pins_ & ~p1);
     last_p1_pins_ = p1;
     std::uint8_t& t2con = SfrRef(sfr::kT2con);
-    if ((fell1 & 0x01) && (t2con & kTr2) && (t2con & kCt2)) CountTimer2(1, 1);
+    if ((fell1 & 0x01) && (t2con & kTr2) && (t2con & kCt2)) CountTimer2(cycle, 1, 1);
     if ((fell1 & 0x02) && (t2con & kExen2)) {
       // T2EX: capture or reload, except as a baud rate generator.
       if (!(t2con & (kRclk | kTclk))) {
