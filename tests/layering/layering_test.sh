@@ -9,7 +9,7 @@ build_dir=$2
 status=0
 
 # Folders whose code knows no GUI library.
-neutral=(radixcore toolkit seg7demo baudfind radixconv)
+neutral=(radixcore mcs51 run51 toolkit seg7demo baudfind radixconv)
 
 cd "$source_dir"
 offenders=$(grep -rlE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt|fontconfig/)' "${neutral[@]}" \
@@ -17,6 +17,16 @@ offenders=$(grep -rlE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt|fontconfig/)' "${neut
 if [[ -n "$offenders" ]]; then
   echo "these files include Qt outside the Qt backend:"
   echo "$offenders"
+  status=1
+fi
+
+# The processor does no I/O and keeps no clock: the caller says how long it
+# runs and what it reads, on the desktop, in the browser and in run51 alike.
+io=$(grep -rlE '^\s*#\s*include\s*<(iostream|fstream|chrono|thread|filesystem|ctime|unistd\.h)>' mcs51 \
+  --include='*.h' --include='*.cpp' || true)
+if [[ -n "$io" ]]; then
+  echo "these processor files do I/O or read a clock:"
+  echo "$io"
   status=1
 fi
 
