@@ -33,7 +33,10 @@ if ! $quick; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
   # The fuzz run builds its own sanitized tree, and the package is built
-  # from the normal one: neither needs running twice.
-  (cd "$here/build-sanitize" && ctest --output-on-failure -j "$(nproc)" -E '^(fuzz_short_runs|package_install_and_deb)$') || status=1
+  # from the normal one: neither needs running twice. The comparison with
+  # the reference simulator spends its time in s51, not in our code: the
+  # processor's own suites cover it here.
+  (cd "$here/build-sanitize" && ctest --output-on-failure -j "$(nproc)" \
+    -E '^(fuzz_short_runs|package_install_and_deb)$|^Reference/') || status=1
 fi
 exit "$status"

@@ -91,10 +91,9 @@ void Cpu::set_sfr(std::uint8_t address, std::uint8_t value) {
   Sync();
   sfr_[address - 0x80] = value;
   maybe_request_ = true;
-  if (address == sfr::kP3 || address == sfr::kP1) {
-    last_p3_pins_ = PortPins(3);
-    last_p1_pins_ = PortPins(1);
-  }
+  // Pins and request flags follow at once, as on the chip: a port set low
+  // is an edge on its pin, a level-triggered request follows its pin.
+  if (address == sfr::kP3 || address == sfr::kP1 || address == sfr::kTcon) PinsChanged(cycles_);
   Replan();
 }
 
@@ -366,7 +365,17 @@ bool Cpu::TakeInterrupt() {
 [[gnu::always_inline]] inline int Cpu::Execute() {
   const std::uint16_t at = pc_;
   const std::uint8_t op = Fetch();
+  if (op == kReservedOpcode) [[unlikely]] {
+    pc_ = at;
+    halt_ = Halt::kReservedOpcode;
+    halt_address_ = at;
+    return 0;
+  }
   const int cycles = kOpcodes[op].cycles;
+  // The timers count an instruction's first machine cycle before it reads
+  // or writes anything, and its other cycles after: a write to TL0 in a
+  // one-cycle instruction is not counted on by that instruction.
+  Tick(1);
   switch (op) {
     case 0x00: break;  // NOP
     case 0x01: case 0x21: case 0x41: case 0x61: case 0x81: case 0xA1: case 0xC1: case 0xE1: {  // AJMP
@@ -571,11 +580,6 @@ bool Cpu::TakeInterrupt() {
       SfrRef(sfr::kDpl) = static_cast<std::uint8_t>(value);
       break;
     }
-    case kReservedOpcode:
-      pc_ = at;
-      halt_ = Halt::kReservedOpcode;
-      halt_address_ = at;
-      return 0;
     case 0xA6: case 0xA7: WriteIndirect(Reg(op & 1), ReadDirect(Fetch())); break;
     case 0xA8: case 0xA9: case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF: Reg(op & 7) = ReadDirect(Fetch()); break;
     case 0xB2: {  // CPL bit
@@ -688,7 +692,7 @@ bool Cpu::TakeInterrupt() {
     case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF: Reg(op & 7) = Acc(); break;
   }
   ++instructions_;
-  Tick(cycles);
+  if (cycles > 1) Tick(cycles - 1);
   return cycles;
 }
 

@@ -33,9 +33,9 @@ void Cpu::Advance(std::uint64_t base, std::uint64_t n) {
   const int mode0 = tmod & 3, mode1 = (tmod >> 4) & 3;
   if ((tcon & kTr0) && !(tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, base, n);
   if (mode0 == 3 && (tcon & kTr1)) CountTimer(2, base, n);
-  // With timer 0 in mode 3 its TH0 has taken TR1: timer 1 then runs
-  // whenever it is out of mode 3 itself.
-  const bool run1 = mode0 == 3 ? mode1 != 3 : (tcon & kTr1) != 0;
+  // With timer 0 in mode 3, TR1 runs both TH0 and timer 1, which is
+  // stopped by putting it in mode 3 itself.
+  const bool run1 = (tcon & kTr1) != 0;
   if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08))) CountTimer(1, base, n);
   if (is8052()) {
     const std::uint8_t t2con = SfrRef(sfr::kT2con);
@@ -241,7 +241,7 @@ void Cpu::PlanNextEvent() {
     at(CountsToOverflow(0, 1), 1);
   }
   if (mode0 == 3 && (tcon & kTr1) && !(tcon & kTf1)) at(CountsToOverflow(2, 1), 1);
-  const bool run1 = mode0 == 3 ? mode1 != 3 : (tcon & kTr1) != 0;
+  const bool run1 = (tcon & kTr1) != 0;
   if (run1 && mode1 != 3 && !(tmod & kCounter1) && (!(tmod & kGate1) || (pins & 0x08))) {
     if (mode0 != 3 && !(tcon & kTf1)) at(CountsToOverflow(1, 1), 1);
     if (serial_busy && clocked_mode && (t2con & (kRclk | kTclk)) != (kRclk | kTclk)) {
@@ -442,7 +442,7 @@ void Cpu::PinsChanged(std::uint64_t cycle) {
   const std::uint8_t tmod = SfrRef(sfr::kTmod);
   if ((fell & 0x10) && (tcon & kTr0) && (tmod & kCounter0) && (!(tmod & kGate0) || (pins & 0x04))) CountTimer(0, cycle, 1);
   if ((fell & 0x20) && (tmod & kCounter1) && (tmod & 0x30) != 0x30 && (!(tmod & kGate1) || (pins & 0x08)) &&
-      ((tmod & 3) == 3 || (tcon & kTr1)))
+      (tcon & kTr1))
     CountTimer(1, cycle, 1);
   // The receiver looks for a start bit at its next sample.
   const std::uint8_t scon = SfrRef(sfr::kScon);

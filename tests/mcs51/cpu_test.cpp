@@ -139,9 +139,10 @@ TEST(Ports, ReadModifyWriteReadsTheLatchAndOtherReadsThePins) {
   cpu.Step();
   EXPECT_EQ(cpu.PortLatch(1), 0xFE) << "INC counts from the latch";
   ASSERT_EQ(log.writes.size(), 2u);
-  EXPECT_EQ(log.writes[0].cycle, 3u);
+  // A write lands at the end of its instruction's first machine cycle.
+  EXPECT_EQ(log.writes[0].cycle, 4u);
   EXPECT_EQ(log.writes[0].latch, 0xFD);
-  EXPECT_EQ(log.writes[1].cycle, 5u);
+  EXPECT_EQ(log.writes[1].cycle, 6u);
   cpu.SetPinPulledLow(1, 0, false);
   EXPECT_EQ(cpu.PortPins(1), 0xFE) << "the latch's own 0 still holds the pin low";
 }
