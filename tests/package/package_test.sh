@@ -29,6 +29,9 @@ expect_files() {
     appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
       { cat "$scratch/appstream.log"; xs_fail "$id.metainfo.xml does not validate"; }
   done
+  [[ -x "$root/usr/bin/run51" ]] || xs_fail "$root lacks usr/bin/run51"
+  [[ -f "$root/usr/share/man/man1/run51.1" ]] || xs_fail "$root lacks run51's manual page"
+  "$root/usr/bin/run51" --help | grep -q -- '--trace' || xs_fail "run51 --help does not describe --trace"
   [[ "$(file -b --mime-type "$root/usr/share/icons/hicolor/48x48/apps/${ids[0]}.png")" == image/png ]] || xs_fail "icon is no PNG"
   identify -format '%wx%h' "$root/usr/share/icons/hicolor/48x48/apps/${ids[0]}.png" | grep -qx 48x48 || xs_fail "icon is not 48x48"
 }
@@ -43,7 +46,7 @@ echo "install: ok"
   { cat "$scratch/cpack.log"; xs_fail "cpack failed"; }
 deb=$(ls "$scratch"/pkg/*.deb)
 dpkg-deb -c "$deb" > "$scratch/contents"
-for program in "${programs[@]}"; do
+for program in "${programs[@]}" run51; do
   grep -q "./usr/bin/$program\$" "$scratch/contents" || xs_fail "the package lacks usr/bin/$program"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
