@@ -120,6 +120,14 @@ void Cpu::SendToRxd(std::span<const std::uint8_t> bytes) {
 
 // ---- Memory as the instructions see it.
 
+namespace {
+// The counting registers of the timers, which are brought up to date when
+// the program reads or writes them.
+bool IsTimerCount(std::uint8_t address) {
+  return (address >= sfr::kTl0 && address <= sfr::kTh1) || address == sfr::kTl2 || address == sfr::kTh2;
+}
+}  // namespace
+
 std::uint8_t Cpu::ReadSfr(std::uint8_t address) {
   switch (address) {
     case sfr::kP0: return PortPins(0);
@@ -127,15 +135,9 @@ std::uint8_t Cpu::ReadSfr(std::uint8_t address) {
     case sfr::kP2: return PortPins(2);
     case sfr::kP3: return PortPins(3);
     case sfr::kPsw: return psw();
-    case sfr::kTl0:
-    case sfr::kTh0:
-    case sfr::kTl1:
-    case sfr::kTh1:
-    case sfr::kTl2:
-    case sfr::kTh2:
-      Sync();
+    default:
+      if (IsTimerCount(address)) Sync();
       return SfrRef(address);
-    default: return SfrRef(address);
   }
 }
 
@@ -143,8 +145,7 @@ std::uint8_t Cpu::ReadDirect(std::uint8_t address) { return address < 0x80 ? ira
 
 std::uint8_t Cpu::ReadDirectLatch(std::uint8_t address) {
   if (address < 0x80) return iram_[address];
-  if (address >= sfr::kTl0 && address <= sfr::kTh1) Sync();
-  if (address == sfr::kTl2 || address == sfr::kTh2) Sync();
+  if (IsTimerCount(address)) Sync();
   return address == sfr::kPsw ? psw() : SfrRef(address);
 }
 
@@ -223,12 +224,6 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
       maybe_request_ = true;
       [[fallthrough]];
     case sfr::kTmod:
-    case sfr::kTl0:
-    case sfr::kTh0:
-    case sfr::kTl1:
-    case sfr::kTh1:
-    case sfr::kTl2:
-    case sfr::kTh2:
     case sfr::kRcap2l:
     case sfr::kRcap2h:
       Sync();
@@ -236,6 +231,12 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
       Replan();
       return;
     default:
+      if (IsTimerCount(address)) {
+        Sync();
+        stored = value;
+        Replan();
+        return;
+      }
       stored = value;
       return;
   }

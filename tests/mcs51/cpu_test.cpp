@@ -192,31 +192,31 @@ TEST(Interrupts, LevelTriggeredInt1RepeatsWhileHeldWithOneInstructionBetween) {
   EXPECT_TRUE(cpu.stepped_into_interrupt()) << "the held level asks again";
 }
 
-TEST(Interrupts, HighPriorityInterruptsALowPriorityHandlerButNotTheReverse) {
-  Cpu cpu;
-  // Timer 0 (low) and timer 1 (high) in mode 2; each handler records its
-  // entry in R-registers and spins until released.
+// Timer 0 and timer 1 in mode 2, with IP as given: timer 0's handler
+// records its entry in R0 and starts timer 1, then spins; timer 1's handler
+// counts in R1 and returns.
+void LoadTwoTimers(Cpu& cpu, std::uint8_t ip) {
   // 0000: LJMP 0x0030
   // 0030: MOV TMOD,#0x22 ; MOV TH0,#0xF0 ; MOV TL0,#0xF0 ; MOV TH1,#0x00 ; MOV TL1,#0x00
-  //       MOV IP,#0x08 ; MOV IE,#0x8A ; SETB TR0 ; loop: SJMP loop
+  //       MOV IP,#ip ; MOV IE,#0x8A ; SETB TR0 ; loop: SJMP loop
   Load(cpu, {0x02, 0x00, 0x30});
   Load(cpu, {0x75, 0x89, 0x22, 0x75, 0x8C, 0xF0, 0x75, 0x8A, 0xF0, 0x75, 0x8D, 0x00, 0x75, 0x8B, 0x00,
-             0x75, 0xB8, 0x08, 0x75, 0xA8, 0x8A, 0xD2, 0x8C, 0x80, 0xFE}, 0x0030);
+             0x75, 0xB8, ip, 0x75, 0xA8, 0x8A, 0xD2, 0x8C, 0x80, 0xFE}, 0x0030);
   // 000B (timer 0): MOV R0,#1 ; SETB TR1 ; spin: SJMP spin
   Load(cpu, {0x78, 0x01, 0xD2, 0x8E, 0x80, 0xFE}, 0x000B);
   // 001B (timer 1): INC R1 ; RETI
   Load(cpu, {0x09, 0x32}, 0x001B);
+}
+
+TEST(Interrupts, HighPriorityInterruptsALowPriorityHandlerButNotTheReverse) {
+  Cpu cpu;
+  LoadTwoTimers(cpu, 0x08);  // timer 1 high
   cpu.Run(2000);
   EXPECT_EQ(cpu.r(0), 1) << "timer 0's handler ran";
   EXPECT_GE(cpu.r(1), 5) << "timer 1 interrupts it again and again at high priority";
 
-  // The other way round: a low-priority request waits for a high handler.
   Cpu other;
-  Load(other, {0x02, 0x00, 0x30});
-  Load(other, {0x75, 0x89, 0x22, 0x75, 0x8C, 0xF0, 0x75, 0x8A, 0xF0, 0x75, 0x8D, 0x00, 0x75, 0x8B, 0x00,
-               0x75, 0xB8, 0x02, 0x75, 0xA8, 0x8A, 0xD2, 0x8C, 0x80, 0xFE}, 0x0030);
-  Load(other, {0x78, 0x01, 0xD2, 0x8E, 0x80, 0xFE}, 0x000B);
-  Load(other, {0x09, 0x32}, 0x001B);
+  LoadTwoTimers(other, 0x02);  // timer 0 high
   other.Run(2000);
   EXPECT_EQ(other.r(0), 1);
   EXPECT_EQ(other.r(1), 0) << "timer 1 at low priority never gets into timer 0's high-priority handler";
