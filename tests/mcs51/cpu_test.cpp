@@ -4,6 +4,8 @@
 // with the reference simulator is in ucsim_compare_test.cpp.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ struct FlagCase {
   std::uint8_t expect_a;
   std::uint8_t expect_flags;  // CY, AC and OV as PSW bits
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const FlagCase& row, std::ostream* out) { *out << row.name; }
 
 class Flags : public testing::TestWithParam<FlagCase> {};
 
@@ -363,6 +368,9 @@ struct Listing {
   const char* text;
   int length;
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const Listing& row, std::ostream* out) { *out << row.name; }
 
 class Disassembler : public testing::TestWithParam<Listing> {};
 

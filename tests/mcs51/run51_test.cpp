@@ -3,6 +3,8 @@
 // error; an exit status for each outcome; the trace's line format.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +40,9 @@ struct TerminalCase {
   const char* program;
   std::string expect;  // what the terminal receives; empty: anything but "Hello\r\n"
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const TerminalCase& row, std::ostream* out) { *out << row.name; }
 
 class Terminal : public testing::TestWithParam<TerminalCase> {};
 
@@ -83,6 +88,9 @@ struct FaultCase {
   int status;
   const char* said;  // on standard error
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
 
 class Faults : public testing::TestWithParam<FaultCase> {};
 

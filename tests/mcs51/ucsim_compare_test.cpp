@@ -6,6 +6,8 @@
 // comparison.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -130,6 +132,9 @@ struct OpcodeRow {
   int first_opcode;  // sixteen opcodes from here
   int states;        // random states per opcode
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const OpcodeRow& row, std::ostream* out) { *out << row.name; }
 
 class SingleInstructions : public testing::TestWithParam<OpcodeRow> {};
 
@@ -299,6 +304,9 @@ struct ProgramRow {
   std::vector<std::pair<int, int>> ram;
   std::vector<int> ports;
 };
+
+// Rows print as their names, in test listings too.
+void PrintTo(const ProgramRow& row, std::ostream* out) { *out << row.name; }
 
 std::string ProgramFile(const std::string& name, const char* extension) {
   return std::string(MCS51_PROGRAM_DIR) + "/" + name + extension;
