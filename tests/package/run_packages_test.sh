@@ -9,7 +9,7 @@ source_dir=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-grep -q 'ensure-packages.sh" run$' "$source_dir/run.sh" || { echo "run.sh asks for more than [run]"; exit 1; }
+grep -qE 'ensure-packages.sh" run( >&2)?$' "$source_dir/run.sh" || { echo "run.sh asks for more than [run]"; exit 1; }
 
 source <(sed -n '/^section_packages()/,/^}/p' "$source_dir/scripts/ensure-packages.sh")
 here=$source_dir
