@@ -174,6 +174,7 @@ class Cpu {
                       int per_cycle);
   std::uint64_t CountsToOverflow(int timer, std::uint64_t nth) const;
   bool SerialQuiet() const;
+  bool RxQuiet() const;
   void SerialClock(std::uint64_t cycle, bool tx, bool rx, bool halved);
   void SerialSampleTick(std::uint64_t cycle, bool tx, bool rx);
   void TransmitBitBoundary(std::uint64_t cycle);

@@ -154,11 +154,13 @@ void Cpu::CountTimer2(std::uint64_t base, std::uint64_t counts, int per_cycle) {
   TimerOverflows(3, base, first, period, overflows, per_cycle);
 }
 
-bool Cpu::SerialQuiet() const {
+bool Cpu::RxQuiet() const {
   const std::uint8_t scon = sfr_[sfr::kScon - 0x80];
-  return !tx_requested_ && tx_bit_ < 0 && rx_bit_ < 0 && !rx_edge_pending_ && rxd_bit_ < 0 &&
+  return rx_bit_ < 0 && !rx_edge_pending_ && rxd_bit_ < 0 &&
          (rxd_queue_.empty() || !(scon & kRen) || !(scon & (kSm0 | kSm1)));
 }
+
+bool Cpu::SerialQuiet() const { return !tx_requested_ && tx_bit_ < 0 && RxQuiet(); }
 
 void Cpu::TimerOverflows(int timer, std::uint64_t base, std::uint64_t first, std::uint64_t period,
                          std::uint64_t count, int per_cycle) {
@@ -187,23 +189,30 @@ void Cpu::TimerOverflows(int timer, std::uint64_t base, std::uint64_t first, std
       break;
   }
   if (!tx && !rx) return;
-  if (SerialQuiet()) {
-    // Nothing is sent or received: the sample clocks only move on.
-    std::uint64_t ticks = count;
+  // The overflows that can only move the sample clocks on: all of them
+  // when this clock sends and receives nothing; while a byte goes out and
+  // nothing comes in, those before the next bit boundary.
+  const bool rx_quiet = !rx || RxQuiet();
+  const bool tx_idle = !tx || (!tx_requested_ && tx_bit_ < 0);
+  std::uint64_t quiet = 0;
+  if (rx_quiet && tx_idle) {
+    quiet = count;
+  } else if (rx_quiet) {
+    const std::uint64_t ticks_before_boundary = 15u - tx_div16_;
+    quiet = std::min<std::uint64_t>(
+        count, halved ? 2 * ticks_before_boundary + (t1_half_ ? 0 : 1) : ticks_before_boundary);
+  }
+  if (quiet) {
+    std::uint64_t ticks = quiet;
     if (halved) {
-      ticks = (count + (t1_half_ ? 1 : 0)) / 2;
-      t1_half_ = ((count + (t1_half_ ? 1 : 0)) & 1) != 0;
+      ticks = (quiet + (t1_half_ ? 1 : 0)) / 2;
+      t1_half_ = ((quiet + (t1_half_ ? 1 : 0)) & 1) != 0;
     }
     if (tx) tx_div16_ = static_cast<std::uint8_t>((tx_div16_ + ticks) & 15);
-    return;
   }
-  if (per_cycle == 1) {
-    for (std::uint64_t i = 0, counts = first; i < count; ++i, counts += period) SerialClock(base + counts, tx, rx, halved);
-  } else {
-    for (std::uint64_t i = 0, counts = first; i < count; ++i, counts += period) {
-      SerialClock(base + (counts + static_cast<std::uint64_t>(per_cycle) - 1) / static_cast<std::uint64_t>(per_cycle), tx, rx,
-                  halved);
-    }
+  const auto step = static_cast<std::uint64_t>(per_cycle);
+  for (std::uint64_t i = quiet, counts = first + quiet * period; i < count; ++i, counts += period) {
+    SerialClock(base + (counts + step - 1) / step, tx, rx, halved);
   }
 }
 
