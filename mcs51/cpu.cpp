@@ -615,7 +615,13 @@ bool Cpu::TakeInterrupt() {
       if (first != second) RelativeJump(offset);
       break;
     }
-    case 0xC0: Push(ReadDirect(Fetch())); break;  // PUSH
+    case 0xC0: {  // PUSH: SP moves first, so PUSH SP stores the new SP
+      const std::uint8_t address = Fetch();
+      std::uint8_t& sp = SfrRef(sfr::kSp);
+      ++sp;
+      WriteIndirect(sp, ReadDirect(address));
+      break;
+    }
     case 0xD0: {  // POP
       const std::uint8_t address = Fetch();
       WriteDirect(address, Pop());

@@ -108,6 +108,15 @@ TEST(Cpu, StackRunsIntoUpperRamOnlyOnThe8052) {
   }
 }
 
+TEST(Cpu, PushSpStoresTheIncrementedPointer) {
+  Cpu cpu;
+  Load(cpu, {0xC0, 0x81});  // PUSH SP
+  cpu.set_sfr(sfr::kSp, 0x68);
+  cpu.Step();
+  EXPECT_EQ(cpu.sp(), 0x69);
+  EXPECT_EQ(cpu.iram(0x69), 0x69) << "SP is incremented before the operand is read";
+}
+
 // ---- Ports.
 
 class PortLog : public PortListener {
