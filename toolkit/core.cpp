@@ -44,6 +44,8 @@ struct ControlState {
   ByteText read;
   Color fill = kDefaultColor;  // shape boxes
   int period = 0;              // timers: 0 stopped
+  bool running = false;        // frame timers
+  ByteText description;        // shape boxes: the program's own words, or empty
 };
 
 struct WindowModel {
@@ -86,6 +88,7 @@ const char* KindName(Kind kind) {
     case Kind::PictureBox: return "a picture box";
     case Kind::ShapeBox: return "a shape box";
     case Kind::Timer: return "a timer";
+    case Kind::FrameTimer: return "a frame timer";
   }
   return "a control";
 }
@@ -152,6 +155,10 @@ void CloseWindow() {
   for (std::size_t id = 0; id < window.controls.size(); ++id) {
     if (window.controls[id].kind == Kind::Timer && window.controls[id].period > 0) {
       backend.StopTimer(static_cast<ControlId>(id));
+    }
+    if (window.controls[id].kind == Kind::FrameTimer && window.controls[id].running) {
+      window.controls[id].running = false;
+      backend.StopFrameTimer(static_cast<ControlId>(id));
     }
   }
   backend.HideWindow();
@@ -239,7 +246,13 @@ void NormaliseOnLeaving(ControlId id, const ControlState& box) {
   if (normal != current) backend.SetText(id, ToNativeText(normal, false));
 }
 
-EventArgs ArgsOf(const Input& input) { return {input.x, input.y, input.keyCode, input.modifiers}; }
+EventArgs ArgsOf(const Input& input) {
+  return {.x = input.x, .y = input.y, .keyCode = input.keyCode, .modifiers = input.modifiers, .time = input.time};
+}
+
+// A paste or a file carries the user's text in UTF-8 with any line breaks;
+// the programs get GBK with "\r\n" breaks, the characters GBK lacks as "?".
+ByteText PastedText(const std::string& utf8) { return FromNativeText(utf8, true); }
 
 }  // namespace
 
@@ -306,11 +319,30 @@ Verdict Deliver(const Input& input) {
       Dispatch(input.control, EventKind::Clicked);
       return Verdict::Proceed;
     case InputKind::Tick:
-      Dispatch(input.control, EventKind::Tick);
+      Dispatch(input.control, EventKind::Tick, args);
       return Verdict::Proceed;
     case InputKind::CloseRequested:
       CloseWindow();
       return Verdict::Proceed;
+    case InputKind::LeftButtonDown:
+      Dispatch(input.control, EventKind::LeftButtonPressed, args);
+      return Verdict::Proceed;
+    case InputKind::FileReceived: {
+      if (!window.open) return Verdict::Proceed;
+      EventArgs file = args;
+      // A name is one line: a break in it would end the program's message.
+      file.text = FromNativeText(input.text, false);
+      file.bytes = input.bytes.substr(0, kMaxFileBytes + 1);
+      Dispatch(kWindowId, EventKind::FileReceived, file);
+      return Verdict::Proceed;
+    }
+    case InputKind::Pasted: {
+      if (!window.open) return Verdict::Proceed;
+      EventArgs pasted = args;
+      pasted.text = PastedText(input.text);
+      Dispatch(kWindowId, EventKind::Pasted, pasted);
+      return Verdict::Proceed;
+    }
   }
   return Verdict::Proceed;
 }
@@ -378,7 +410,8 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
   // runs now; the real focus-in follows when the window is shown.
   for (std::size_t at = 0; at < layout.controls.size(); ++at) {
     const auto id = static_cast<ControlId>(at);
-    if (layout.controls[at].kind == Kind::Timer || !backend.TakesFocus(id)) continue;
+    const Kind kind = layout.controls[at].kind;
+    if (kind == Kind::Timer || kind == Kind::FrameTimer || !backend.TakesFocus(id)) continue;
     backend.SetFocus(id);
     Dispatch(id, EventKind::GotFocus);
     break;
@@ -458,9 +491,19 @@ Color GetFillColor(const ByteText& shapeBox) { return Lookup(shapeBox, Kind::Sha
 
 void SetFillColor(const ByteText& shapeBox, Color color) {
   auto [id, lamp] = Lookup(shapeBox, Kind::ShapeBox, "SetFillColor");
-  if (lamp->fill == color) return;
+  if (lamp->fill == color && lamp->description.empty()) return;
   lamp->fill = color;
+  lamp->description.clear();
   State().backend->SetFill(id, color, DescribeFill(color));
+}
+
+void SetFillColor(const ByteText& shapeBox, Color color, const ByteText& description) {
+  auto [id, lamp] = Lookup(shapeBox, Kind::ShapeBox, "SetFillColor");
+  // A lamp that is redrawn every frame mostly stays as it was.
+  if (lamp->fill == color && lamp->description == description) return;
+  lamp->fill = color;
+  lamp->description = description;
+  State().backend->SetFill(id, color, description.empty() ? DescribeFill(color) : Utf8FromGbk(description));
 }
 
 bool GetChecked(const ByteText& checkBox) {
@@ -483,6 +526,28 @@ void SetTimerPeriod(const ByteText& timer, int milliseconds) {
   } else {
     State().backend->StartTimer(id, period);
   }
+}
+
+bool GetFrameTimerRunning(const ByteText& frameTimer) {
+  return Lookup(frameTimer, Kind::FrameTimer, "GetFrameTimerRunning").second->running;
+}
+
+void SetFrameTimerRunning(const ByteText& frameTimer, bool running) {
+  auto [id, state] = Lookup(frameTimer, Kind::FrameTimer, "SetFrameTimerRunning");
+  if (running == state->running) return;
+  // A closed window's timers stay stopped: nothing ticks once it is gone.
+  if (running && !Window("SetFrameTimerRunning").open) return;
+  state->running = running;
+  if (running) {
+    State().backend->StartFrameTimer(id);
+  } else {
+    State().backend->StopFrameTimer(id);
+  }
+}
+
+void ChooseFile(const ByteText& title, const ByteText& patterns) {
+  if (!Window("ChooseFile").open) return;
+  State().backend->ChooseFile(Utf8FromGbk(title), Utf8FromGbk(patterns));
 }
 
 int GetWindowHeight() {

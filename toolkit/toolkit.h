@@ -8,9 +8,11 @@
 // window LoadWindow built last. Naming a control the window does not have is
 // a programming error and ends the program with a message.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "radixcore/bytetext.h"
@@ -22,7 +24,9 @@ namespace tk {
 // GetText/SetText (the caption).
 inline const ByteText kWindow;
 
-enum class Kind { Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer };
+// A FrameTimer ticks once for every frame the screen shows (60 a second
+// where the platform says nothing else), for what moves with the picture.
+enum class Kind { Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer, FrameTimer };
 enum class ShapeKind { Rectangle, Ellipse, Circle };
 enum class Alignment { Left, Centre };
 
@@ -78,6 +82,9 @@ struct Control {
 
   // Edit boxes
   bool multiLine = false;      // wraps at the box width, vertical scroll bar, Enter starts a line
+  // The user can read, select and copy the text, and not change it: typing
+  // and pasting change nothing; the program's own writes still do.
+  bool readOnly = false;
   Alignment alignment = Alignment::Left;
   InputMode inputMode = InputMode::Normal;
 
@@ -128,7 +135,22 @@ enum class EventKind {
   DoubleClick,         // x, y, modifiers; a double click also brings two releases
   KeyPressed,          // before the control sees the key; returning false cancels it
   KeyReleased,         // after the key took effect; once per physical release
+  // x, y, modifiers: the left mouse button or a finger went down on the
+  // control. Exactly one LeftButtonReleased to the same control follows,
+  // wherever the button or finger comes up (or when the platform takes the
+  // touch away), so that a control can be held down like a key.
+  LeftButtonPressed,
+  // The window: a file the user chose in the dialog of ChooseFile, or
+  // dropped anywhere on the window. text: its name (without folders),
+  // bytes: its contents. A file larger than kMaxFileBytes arrives cut to
+  // kMaxFileBytes + 1 bytes: enough to see that it is too big.
+  FileReceived,
+  // The window: text pasted (Ctrl+V, or the platform's paste) while the
+  // focus is on no box the user can type into. text: what was pasted.
+  Pasted,
 };
+
+inline constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
 
 // Key codes are platform-neutral: Enter 13, Esc 27, Backspace 8, Tab 9,
 // Shift 16, Ctrl 17, Alt 18, Space 32, arrows 37-40, Delete 46, digits 48-57
@@ -138,6 +160,11 @@ struct EventArgs {
   int y = 0;
   int keyCode = 0;
   int modifiers = 0;
+  ByteText text{};     // FileReceived: the file's name; Pasted: the text
+  std::string bytes{}; // FileReceived: the file's contents, raw
+  // Tick: when the tick was due, in milliseconds on a clock that never goes
+  // back (the frame's own time for a FrameTimer). Only differences count.
+  double time = 0;
 };
 
 // A handler bound to one control (or kWindow) and one event kind. Only the
@@ -195,6 +222,9 @@ void SetSelectionLength(const ByteText& control, int length);
 
 Color GetFillColor(const ByteText& shapeBox);
 void SetFillColor(const ByteText& shapeBox, Color color);
+// The same with what a screen reader says of the lamp, for a lamp whose
+// colour alone says little (a shade of a colour, say).
+void SetFillColor(const ByteText& shapeBox, Color color, const ByteText& description);
 
 bool GetChecked(const ByteText& checkBox);
 int GetSliderPosition(const ByteText& slider);
@@ -203,6 +233,17 @@ int GetSliderPosition(const ByteText& slider);
 // nothing; another period restarts the count, first tick one period later.
 int GetTimerPeriod(const ByteText& timer);
 void SetTimerPeriod(const ByteText& timer, int milliseconds);
+
+// A FrameTimer ticks while running; it starts stopped.
+bool GetFrameTimerRunning(const ByteText& frameTimer);
+void SetFrameTimerRunning(const ByteText& frameTimer, bool running);
+
+// Opens the platform's own dialog for choosing a file to open, and returns
+// at once. A file chosen arrives as the window's FileReceived; cancelling
+// gives nothing. patterns: the names offered first, such as "*.hex *.ihx".
+// Call it from a handler of the user's own input (a click): browsers open
+// no dialog otherwise.
+void ChooseFile(const ByteText& title, const ByteText& patterns);
 
 // Outer height in the layout's pixels, frame included; position and width kept.
 int GetWindowHeight();

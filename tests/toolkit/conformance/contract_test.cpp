@@ -290,5 +290,181 @@ TEST_F(Contract, LeavingAnIntegerBoxNormalisesItsText) {
   EXPECT_EQ(tk::GetText(N().integer), "99999999999") << "a context menu is no leaving";
 }
 
+// The controls a board of keys, lamps and a terminal asks for, in a window
+// of their own so that the cases above keep theirs.
+struct BoardNames {
+  ByteText field = "发送"_gbk;
+  ByteText key = "按键1"_gbk;
+  ByteText lamp = "D1";
+  ByteText terminal = "终端"_gbk;
+  ByteText frames = "帧时钟"_gbk;
+};
+const BoardNames& B() {
+  static const BoardNames names;
+  return names;
+}
+
+class BoardContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using tk::Kind;
+    tk::WindowLayout layout{.caption = "实验板"_gbk, .outerWidth = 400, .outerHeight = 240, .controls = {}};
+    layout.controls.push_back({.kind = Kind::EditBox, .name = B().field, .x = 8, .y = 8, .width = 120, .height = 24});
+    layout.controls.push_back({.kind = Kind::Button, .name = B().key, .x = 8, .y = 40, .width = 60, .height = 30,
+                               .text = "按键1"_gbk});
+    layout.controls.push_back({.kind = Kind::ShapeBox, .name = B().lamp, .x = 80, .y = 40, .width = 20, .height = 20,
+                               .shape = tk::ShapeKind::Circle});
+    layout.controls.push_back({.kind = Kind::EditBox, .name = B().terminal, .x = 140, .y = 8, .width = 240,
+                               .height = 150, .text = "start", .multiLine = true, .readOnly = true});
+    layout.controls.push_back({.kind = Kind::FrameTimer, .name = B().frames});
+    std::vector<tk::Binding> bindings;
+    for (const ByteText* control : {&B().field, &B().key, &B().lamp, &B().terminal}) {
+      const std::string shown = Utf8FromGbk(*control);
+      for (const auto& [kind, name] : {std::pair{tk::EventKind::LeftButtonPressed, "Pressed"},
+                                       std::pair{tk::EventKind::LeftButtonReleased, "Released"},
+                                       std::pair{tk::EventKind::Clicked, "Clicked"},
+                                       std::pair{tk::EventKind::KeyReleased, "KeyReleased"}}) {
+        bindings.push_back(tk::On(*control, kind, [this, entry = shown + ":" + name] { journal.entries.push_back(entry); }));
+      }
+    }
+    bindings.push_back(tk::On(B().frames, tk::EventKind::Tick, [this](const tk::EventArgs& tick) {
+      frameTimes.push_back(tick.time);
+    }));
+    for (const auto& [kind, name] : {std::pair{tk::EventKind::FileReceived, "File"},
+                                     std::pair{tk::EventKind::Pasted, "Pasted"}}) {
+      bindings.push_back(tk::On(tk::kWindow, kind, [this, name = std::string(name)](const tk::EventArgs& args) {
+        journal.entries.push_back(std::string("window:") + name);
+        received.push_back({args.text, args.bytes});
+      }));
+    }
+    tk::LoadWindow(layout, std::move(bindings));
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
+    TheDriver().Wait(30);
+    journal.entries.clear();
+  }
+  void TearDown() override { tk::CloseForTest(); }
+
+  Journal journal;
+  std::vector<double> frameTimes;
+  std::vector<std::pair<ByteText, std::string>> received;  // name or text, bytes
+};
+
+TEST_F(BoardContract, AHeldButtonOrLampIsPressedThenReleasedOnce) {
+  struct Row {
+    const char* name;
+    ByteText control;
+    int releaseX;
+    int releaseY;
+    int clicks;
+  };
+  const Row rows[] = {
+      {"a button released on itself", B().key, 10, 10, 1},
+      {"a button released after the pointer left it", B().key, 300, 150, 0},
+      {"a lamp", B().lamp, 5, 5, 0},
+  };
+  for (const Row& row : rows) {
+    journal.entries.clear();
+    const std::string shown = Utf8FromGbk(row.control);
+    TheDriver().PressButton(row.control, 5, 5);
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count(shown + ":Pressed") == 1; })) << row.name;
+    TheDriver().Wait(60);
+    EXPECT_EQ(journal.count(shown + ":Released"), 0) << row.name << ": still held";
+    TheDriver().ReleaseButton(row.control, row.releaseX, row.releaseY);
+    EXPECT_TRUE(TheDriver().WaitFor([&] { return journal.count(shown + ":Released") == 1; })) << row.name;
+    TheDriver().Wait(30);
+    EXPECT_EQ(journal.count(shown + ":Released"), 1) << row.name;
+    EXPECT_EQ(journal.count(shown + ":Clicked"), row.clicks) << row.name;
+    EXPECT_EQ(journal.count(shown + ":Pressed"), 1) << row.name;
+  }
+}
+
+TEST_F(BoardContract, AReadOnlyBoxTakesNoTypingButTheProgramsWrites) {
+  TheDriver().Press(B().terminal, 'A', "a", false);
+  TheDriver().Release(B().terminal, 'A', false);
+  EXPECT_EQ(tk::GetText(B().terminal), "start");
+  EXPECT_EQ(journal.count("终端:KeyReleased"), 1) << "its keys are still events";
+  tk::AppendText(B().terminal, "\r\n中文"_gbk);
+  EXPECT_EQ(tk::GetText(B().terminal), "start\r\n中文"_gbk);
+  tk::SetText(B().terminal, "x");
+  EXPECT_EQ(tk::GetText(B().terminal), "x");
+}
+
+TEST_F(BoardContract, CtrlVOutsideATypingBoxIsTheWindowsPaste) {
+  struct Row {
+    const char* name;
+    ByteText focus;
+    std::string text;
+    int pastes;  // the window's
+  };
+  const Row rows[] = {
+      {"on a button", B().key, ":00000001FF\n中文", 1},
+      {"on a read-only box", B().terminal, ":00000001FF\n中文", 1},
+      {"in a field it goes into the field", B().field, ":00000001FF中文", 0},
+  };
+  for (const Row& row : rows) {
+    journal.entries.clear();
+    received.clear();
+    tk::SetText(B().field, "");
+    TheDriver().PasteKey(row.focus, row.text);
+    TheDriver().Wait(30);
+    EXPECT_EQ(journal.count("window:Pasted"), row.pastes) << row.name;
+    if (row.pastes == 1) {
+      ASSERT_EQ(received.size(), 1u) << row.name;
+      EXPECT_EQ(received[0].first, ":00000001FF\r\n中文"_gbk) << row.name;
+      EXPECT_EQ(tk::GetText(B().field), "") << row.name;
+      EXPECT_EQ(tk::GetText(B().terminal), "start") << row.name;
+    } else {
+      EXPECT_EQ(tk::GetText(B().field), ":00000001FF中文"_gbk) << row.name;
+    }
+  }
+}
+
+TEST_F(BoardContract, AFileChosenInTheDialogArrivesWithItsNameAndBytes) {
+  const std::string bytes("\x00\xFF:1\r\n\x80z", 8);
+  tk::ChooseFile("载入程序"_gbk, "*.hex *.ihx");
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+  TheDriver().CancelDialog();
+  TheDriver().Wait(50);
+  EXPECT_EQ(journal.count("window:File"), 0) << "cancelled";
+
+  tk::ChooseFile("载入程序"_gbk, "*.hex *.ihx");
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+  TheDriver().ChooseInDialog("程序.hex", bytes);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("window:File") == 1; }));
+  EXPECT_EQ(received.at(0).first, "程序.hex"_gbk);
+  EXPECT_EQ(received.at(0).second, bytes);
+}
+
+TEST_F(BoardContract, AFileDroppedOnAnyControlIsTheWindows) {
+  for (const ByteText* control : {&B().lamp, &B().terminal}) {
+    received.clear();
+    TheDriver().DropFile(*control, "blink.ihx", ":00000001FF\n");
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return received.size() == 1; })) << Utf8FromGbk(*control);
+    EXPECT_EQ(received[0].first, "blink.ihx");
+    EXPECT_EQ(received[0].second, ":00000001FF\n");
+  }
+}
+
+TEST_F(BoardContract, AFrameTimerTicksWithTheScreenUntilStopped) {
+  EXPECT_FALSE(tk::GetFrameTimerRunning(B().frames));
+  TheDriver().Wait(100);
+  EXPECT_TRUE(frameTimes.empty()) << "it starts stopped";
+  tk::SetFrameTimerRunning(B().frames, true);
+  EXPECT_TRUE(tk::GetFrameTimerRunning(B().frames));
+  TheDriver().Wait(1000);
+  tk::SetFrameTimerRunning(B().frames, false);
+  // 60 frames a second where the screen gives them; a loaded test machine
+  // may drop some.
+  EXPECT_GE(frameTimes.size(), 30u);
+  EXPECT_LE(frameTimes.size(), 70u);
+  for (std::size_t at = 1; at < frameTimes.size(); ++at) EXPECT_GE(frameTimes[at], frameTimes[at - 1]);
+  if (frameTimes.size() > 1) {
+    EXPECT_GE(frameTimes.back() - frameTimes.front(), 500.0);
+  }
+  const std::size_t ticks = frameTimes.size();
+  TheDriver().Wait(100);
+  EXPECT_EQ(frameTimes.size(), ticks) << "stopped";
+}
+
 }  // namespace
 }  // namespace conformance

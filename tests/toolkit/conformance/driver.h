@@ -33,6 +33,21 @@ class Driver {
   // filter, no key events.
   virtual void Paste(const ByteText& control, const std::string& utf8) = 0;
 
+  // The left button going down at x, y of the control, and coming up at
+  // x, y of the same control's coordinates, which may lie outside it.
+  virtual void PressButton(const ByteText& control, int x, int y) = 0;
+  virtual void ReleaseButton(const ByteText& control, int x, int y) = 0;
+  // Ctrl+V with the clipboard holding utf8, the focus on the control.
+  virtual void PasteKey(const ByteText& control, const std::string& utf8) = 0;
+  // The open-file dialog of ChooseFile: whether it is showing, and the user
+  // choosing a file of this name and contents in it, or cancelling it.
+  virtual bool FileDialogShown() = 0;
+  virtual void ChooseInDialog(const std::string& name, const std::string& bytes) = 0;
+  virtual void CancelDialog() = 0;
+  // A file of this name and contents dragged from elsewhere and dropped on
+  // the control.
+  virtual void DropFile(const ByteText& control, const std::string& name, const std::string& bytes) = 0;
+
   virtual std::string SelectedText(const ByteText& control) = 0;  // UTF-8
   // Milliseconds until the timer's next tick; -1 while it is stopped.
   virtual int TimerRemaining(const ByteText& timer) = 0;

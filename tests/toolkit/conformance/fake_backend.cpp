@@ -57,6 +57,9 @@ void FakeBackend::CreateControl(tk::ControlId id, const tk::Control& row) {
   Native& native = control(id);
   native.kind = row.kind;
   native.inputMode = row.inputMode;
+  native.readOnly = row.readOnly;
+  native.width = row.width;
+  native.height = row.height;
   native.slider = row.position;
   if (row.kind == tk::Kind::EditBox) store(native, FromUtf8(row.text));
 }
@@ -124,7 +127,7 @@ void FakeBackend::press(tk::ControlId id, int keyCode, const std::u32string& typ
                         .autoRepeat = autoRepeat};
   if (tk::Deliver(input) == tk::Verdict::Cancel || id == tk::kWindowId) return;
   Native& box = control(id);
-  if (box.kind != tk::Kind::EditBox) return;
+  if (box.kind != tk::Kind::EditBox || box.readOnly) return;
   std::u32string kept;
   for (char32_t character : typed) {
     if (tk::AcceptsTypedCharacter(box.inputMode, character)) kept += character;
@@ -159,6 +162,47 @@ void FakeBackend::paste(tk::ControlId id, const std::string& text) {
   box.selectionFrom = box.selectionTo = static_cast<int>(box.text32.size());
 }
 
+void FakeBackend::pressButton(tk::ControlId id, int x, int y) {
+  tk::Deliver({.kind = tk::InputKind::LeftButtonDown, .control = id, .x = x, .y = y});
+}
+
+// The release goes to the control pressed, as a native toolkit's mouse grab
+// sends it; a button is activated only when released over itself.
+void FakeBackend::releaseButton(tk::ControlId id, int x, int y) {
+  tk::Deliver({.kind = tk::InputKind::LeftButtonUp, .control = id, .x = x, .y = y});
+  if (control(id).kind == tk::Kind::Button && x >= 0 && y >= 0 && x < control(id).width && y < control(id).height) {
+    tk::Deliver({.kind = tk::InputKind::Clicked, .control = id});
+  }
+}
+
+// Ctrl+V goes into a box the user can type into; anywhere else it is the
+// window's paste.
+void FakeBackend::pasteKey(tk::ControlId id, const std::string& text) {
+  const tk::Input key{.kind = tk::InputKind::KeyDown, .control = id, .phase = tk::Phase::BeforeControl,
+                      .keyCode = 'V', .modifiers = 1};
+  if (tk::Deliver(key) == tk::Verdict::Cancel) return;
+  Native* box = id == tk::kWindowId ? nullptr : &control(id);
+  if (box && box->kind == tk::Kind::EditBox && !box->readOnly) {
+    const auto from = static_cast<std::size_t>(std::min(box->selectionFrom, box->selectionTo));
+    const auto to = static_cast<std::size_t>(std::max(box->selectionFrom, box->selectionTo));
+    const std::u32string pasted = FromUtf8(text);
+    store(*box, box->text32.substr(0, from) + pasted + box->text32.substr(to));
+    box->selectionFrom = box->selectionTo = static_cast<int>(from + pasted.size());
+  } else {
+    tk::Deliver({.kind = tk::InputKind::Pasted, .text = text});
+  }
+  tk::Deliver({.kind = tk::InputKind::KeyUp, .control = id, .keyCode = 'V', .modifiers = 1});
+}
+
+void FakeBackend::answerDialog(bool chosen, const std::string& name, const std::string& bytes) {
+  dialogShown_ = false;
+  if (chosen) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+}
+
+void FakeBackend::drop(const std::string& name, const std::string& bytes) {
+  tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+}
+
 std::string FakeBackend::selectedText(tk::ControlId id) {
   const Native& box = control(id);
   const auto from = static_cast<std::size_t>(std::min(box.selectionFrom, box.selectionTo));
@@ -179,9 +223,17 @@ void FakeBackend::advance(int milliseconds) {
     ++now_;
     for (std::size_t id = 0; id < controls_.size(); ++id) {
       Native& timer = controls_[id];
-      if (timer.kind != tk::Kind::Timer || timer.due < 0 || timer.due > now_) continue;
-      timer.due = now_ + timer.period;
-      tk::Deliver({.kind = tk::InputKind::Tick, .control = static_cast<tk::ControlId>(id)});
+      if (timer.due < 0) continue;
+      if (timer.kind == tk::Kind::FrameTimer) {
+        if (!FrameAt(now_)) continue;
+      } else if (timer.kind != tk::Kind::Timer || timer.due > now_) {
+        continue;
+      } else {
+        timer.due = now_ + timer.period;
+      }
+      tk::Deliver({.kind = tk::InputKind::Tick, .control = static_cast<tk::ControlId>(id),
+                   .time = static_cast<double>(now_)});
+      if (id >= controls_.size()) break;  // the handler closed the window
     }
   }
 }

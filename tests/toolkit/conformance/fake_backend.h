@@ -42,6 +42,9 @@ class FakeBackend : public tk::Backend {
   int SliderPosition(tk::ControlId id) override { return control(id).slider; }
   void StartTimer(tk::ControlId id, int period) override;
   void StopTimer(tk::ControlId id) override { control(id).due = -1; }
+  void StartFrameTimer(tk::ControlId id) override { control(id).due = 0; }
+  void StopFrameTimer(tk::ControlId id) override { control(id).due = -1; }
+  void ChooseFile(const std::string&, const std::string&) override { dialogShown_ = true; }
 
   // The user's side.
   bool shown() const { return shown_; }
@@ -49,6 +52,12 @@ class FakeBackend : public tk::Backend {
   void release(tk::ControlId id, int keyCode, bool autoRepeat);
   void doubleClick(tk::ControlId id, int x, int y);
   void paste(tk::ControlId id, const std::string& text);
+  void pressButton(tk::ControlId id, int x, int y);
+  void releaseButton(tk::ControlId id, int x, int y);
+  void pasteKey(tk::ControlId id, const std::string& text);
+  bool dialogShown() const { return dialogShown_; }
+  void answerDialog(bool chosen, const std::string& name, const std::string& bytes);
+  void drop(const std::string& name, const std::string& bytes);
   std::string selectedText(tk::ControlId id);
   int timerRemaining(tk::ControlId id);
   void advance(int milliseconds);
@@ -57,6 +66,8 @@ class FakeBackend : public tk::Backend {
   struct Native {
     tk::Kind kind = tk::Kind::Label;
     tk::InputMode inputMode = tk::InputMode::Normal;
+    bool readOnly = false;
+    int width = 0, height = 0;
     std::u32string text32;  // what the box holds, one element per character
     std::string text;       // the same in UTF-8
     int selectionFrom = 0;  // in characters
@@ -68,6 +79,8 @@ class FakeBackend : public tk::Backend {
     int period = 0;
     long long due = -1;  // the virtual time of the next tick; -1 stopped
   };
+  // The frames of a 60 Hz screen on the virtual clock: frame n at n × 50 / 3 ms.
+  static bool FrameAt(long long now) { return now * 3 / 50 != (now - 1) * 3 / 50; }
   Native& control(tk::ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }
   void store(Native& box, std::u32string text);
 
@@ -77,6 +90,7 @@ class FakeBackend : public tk::Backend {
   bool shown_ = false;
   tk::ControlId focus_ = tk::kWindowId;
   long long now_ = 0;
+  bool dialogShown_ = false;
 };
 
 }  // namespace conformance

@@ -56,6 +56,19 @@ class FakeDriver : public Driver {
   void Paste(const ByteText& control, const std::string& utf8) override {
     Fake().paste(tk::ControlIdOf(control), utf8);
   }
+  void PressButton(const ByteText& control, int x, int y) override { Fake().pressButton(tk::ControlIdOf(control), x, y); }
+  void ReleaseButton(const ByteText& control, int x, int y) override {
+    Fake().releaseButton(tk::ControlIdOf(control), x, y);
+  }
+  void PasteKey(const ByteText& control, const std::string& utf8) override {
+    Fake().pasteKey(tk::ControlIdOf(control), utf8);
+  }
+  bool FileDialogShown() override { return Fake().dialogShown(); }
+  void ChooseInDialog(const std::string& name, const std::string& bytes) override {
+    Fake().answerDialog(true, name, bytes);
+  }
+  void CancelDialog() override { Fake().answerDialog(false, "", ""); }
+  void DropFile(const ByteText&, const std::string& name, const std::string& bytes) override { Fake().drop(name, bytes); }
   std::string SelectedText(const ByteText& control) override { return Fake().selectedText(tk::ControlIdOf(control)); }
   int TimerRemaining(const ByteText& timer) override { return Fake().timerRemaining(tk::ControlIdOf(timer)); }
 };
