@@ -9,13 +9,27 @@ namespace seg7demo {
 
 namespace {
 
-// For each segment in lamp order (A … DP), its position in the P0 binary
-// code, position 1 being bit 7.
-constexpr std::array<int, kSegmentsPerDigit> kSegmentPosition = {6, 8, 4, 2, 1, 7, 5, 3};
+// A port bit's position in the port's eight-digit binary code, position 1
+// being bit 7.
+template <std::size_t N>
+constexpr std::array<int, N> PositionsOf(const std::array<int, N>& bits) {
+  std::array<int, N> positions{};
+  for (std::size_t at = 0; at < N; ++at) positions[at] = 8 - bits[at];
+  return positions;
+}
+
+// For each segment in lamp order (A … DP), its position in the P0 binary code.
+constexpr std::array<int, kSegmentsPerDigit> kSegmentPosition = PositionsOf(kSegmentBit);
 // The weight of each segment's P0 bit, in lamp order.
-constexpr std::array<unsigned, kSegmentsPerDigit> kSegmentWeight = {4, 1, 16, 64, 128, 2, 8, 32};
+constexpr std::array<unsigned, kSegmentsPerDigit> kSegmentWeight = [] {
+  std::array<unsigned, kSegmentsPerDigit> weights{};
+  for (std::size_t at = 0; at < weights.size(); ++at) weights[at] = 1u << kSegmentBit[at];
+  return weights;
+}();
 // For LED1 … LED4, the position of its select bit in the P2 binary code.
-constexpr std::array<int, kDigitCount> kSelectPosition = {2, 3, 4, 1};
+constexpr std::array<int, kDigitCount> kSelectPosition = PositionsOf(kSelectBit);
+static_assert(kSegmentPosition == std::array<int, kSegmentsPerDigit>{6, 8, 4, 2, 1, 7, 5, 3});
+static_assert(kSelectPosition == std::array<int, kDigitCount>{2, 3, 4, 1});
 
 // A port code in binary, left-padded to eight places when it is shorter.
 ByteText BinaryCode(const ByteText& portCode) {

@@ -23,6 +23,11 @@ inline constexpr int kLampCount = kDigitCount * kSegmentsPerDigit;
 inline constexpr std::array<const char*, kSegmentsPerDigit> kSegmentNames = {"A", "B", "C", "D",
                                                                              "E", "F", "G", "DP"};
 
+// The P0 bit that drives each segment, in lamp order A … DP, and the P2 bit
+// that powers each digit, LED1 … LED4: the circuit of the schematic.
+inline constexpr std::array<int, kSegmentsPerDigit> kSegmentBit = {2, 0, 4, 6, 7, 1, 3, 5};
+inline constexpr std::array<int, kDigitCount> kSelectBit = {6, 5, 4, 7};
+
 // Lamp names in the order DecodeDisplay returns colours: A1 … DP1, A2 … DP4.
 const std::array<std::string, kLampCount>& LampNames();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "seg7demo/decoding.h"
+#include "seg7demo/lamps.h"
 #include "seg7demo/names.h"
 #include "seg7demo/schematic.h"
 
@@ -14,33 +15,6 @@ namespace seg7demo {
 // Each row gives a control's kind, name, place and size, text, font (face,
 // character height, bold) and colours, then what its kind needs. A row
 // leaves out every setting that keeps the toolkit's default.
-namespace {
-
-// The eight lamps of digit n (LED1 at the left) in lamp order A … DP; each
-// digit sits X = 48 × (n − 1) px to the right of LED1.
-void AddDigitLamps(std::vector<tk::Control>& controls, int n) {
-  using enum tk::Kind;
-  using enum tk::ShapeKind;
-  const int X = 48 * (n - 1);
-  // The lamp of segment `segment` of digit n, as the names table holds it.
-  const auto lamp = [n](std::string_view segment) -> const ByteText& {
-    const auto s = std::find(kSegmentNames.begin(), kSegmentNames.end(), segment) - kSegmentNames.begin();
-    return ControlNames().lamps[static_cast<std::size_t>((n - 1) * kSegmentsPerDigit + s)];
-  };
-  controls.insert(controls.end(), {
-      {.kind = ShapeBox, .name = lamp("A"), .x = 269 + X, .y = 11, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("B"), .x = 295 + X, .y = 16, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("C"), .x = 295 + X, .y = 48, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("D"), .x = 269 + X, .y = 75, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("E"), .x = 264 + X, .y = 48, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("F"), .x = 264 + X, .y = 16, .width = 8, .height = 30, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("G"), .x = 269 + X, .y = 43, .width = 30, .height = 8, .shape = Ellipse, .fill = kLampUnlit},
-      {.kind = ShapeBox, .name = lamp("DP"), .x = 304 + X, .y = 72, .width = 8, .height = 8, .shape = Circle, .fill = kLampUnlit},
-  });
-}
-
-}  // namespace
-
 tk::WindowLayout DisplayWindowLayout() {
   using enum tk::Kind;
   const Names& names = ControlNames();
@@ -75,7 +49,7 @@ tk::WindowLayout DisplayWindowLayout() {
       {.kind = PictureBox, .name = names.schematic, .x = 0, .y = 128, .width = 495, .height = 195,
        .picture = std::make_shared<const tk::Picture>(Schematic())},
   };
-  for (int n = 1; n <= kDigitCount; ++n) AddDigitLamps(layout.controls, n);
+  for (int n = 1; n <= kDigitCount; ++n) AddDigitLamps(layout.controls, n, 0, 0);
   return layout;
 }
 

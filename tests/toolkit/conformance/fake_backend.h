@@ -59,6 +59,8 @@ class FakeBackend : public tk::Backend {
   void answerDialog(bool chosen, const std::string& name, const std::string& bytes);
   void drop(const std::string& name, const std::string& bytes);
   std::string selectedText(tk::ControlId id);
+  // What a screen reader hears of a lamp, UTF-8.
+  const std::string& description(tk::ControlId id) { return control(id).description; }
   int timerRemaining(tk::ControlId id);
   void advance(int milliseconds);
 
