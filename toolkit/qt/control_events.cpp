@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "toolkit/qt/key_codes.h"
+#include "toolkit/qt/window_input.h"
 
 namespace tk::detail {
 namespace {
@@ -40,14 +41,32 @@ bool RouteMouseEvent(ControlId control, QWidget* controlWidget, QWidget* receive
   auto* mouse = static_cast<QMouseEvent*>(event);
   process(event);
   event->accept();
-  if (mouse->button() != Qt::LeftButton || event->type() == QEvent::MouseButtonPress) return true;
+  if (mouse->button() != Qt::LeftButton) return true;
   const QPoint at = receiver->mapTo(controlWidget, mouse->position().toPoint());
-  Deliver({.kind = event->type() == QEvent::MouseButtonRelease ? InputKind::LeftButtonUp : InputKind::DoubleClick,
-           .control = control,
-           .phase = Phase::AfterControl,
-           .modifiers = ModifierBitsOf(mouse->modifiers()),
-           .x = at.x(),
-           .y = at.y()});
+  Input input{.kind = InputKind::LeftButtonDown,
+              .control = control,
+              .phase = Phase::AfterControl,
+              .modifiers = ModifierBitsOf(mouse->modifiers()),
+              .x = at.x(),
+              .y = at.y()};
+  switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+      // Qt's mouse grab sends the release to the widget pressed, wherever
+      // the pointer is by then: the press's one release.
+      input.kind = InputKind::LeftButtonUp;
+      Deliver(input);
+      break;
+    case QEvent::MouseButtonDblClick:
+      // The second press of a double click is a press too: a control held
+      // like a key goes down with it and comes up with its release.
+      Deliver(input);
+      input.kind = InputKind::DoubleClick;
+      Deliver(input);
+      break;
+    default:
+      Deliver(input);
+      break;
+  }
   return true;
 }
 
@@ -57,6 +76,13 @@ bool RouteControlEvent(ControlId control, QWidget* widget, QEvent* event,
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (Deliver(KeyInput(InputKind::KeyDown, control, Phase::BeforeControl, *key)) == Verdict::Cancel) {
+        event->accept();
+        return true;
+      }
+      // Seen before the widget, which would ignore it (a button) or pass it
+      // on to the window as an unused key (a read-only box).
+      if (IsWindowPaste(*key, widget)) {
+        DeliverClipboardPaste();
         event->accept();
         return true;
       }
@@ -83,6 +109,8 @@ bool RouteControlEvent(ControlId control, QWidget* widget, QEvent* event,
     case QEvent::MouseButtonDblClick:
       return RouteMouseEvent(control, widget, widget, event, process);
     default:
+      // A file dropped on a control is the window's, an edit box's too.
+      if (RouteFileDrag(event)) return true;
       return process(event);
   }
 }

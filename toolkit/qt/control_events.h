@@ -5,7 +5,8 @@
 // press goes to the core before the widget sees it (so that a handler can
 // cancel the key), a key release, a focus change and the mouse events after
 // it (so that the handler sees the key's or the click's effect: a slider's
-// final position, an edit box's new text).
+// final position, an edit box's new text). A paste outside a typing box and
+// a dropped file go to the window (window_input.h).
 
 #include <QEvent>
 #include <QWidget>

@@ -9,6 +9,7 @@
 #include "toolkit/qt/fonts.h"
 #include "toolkit/qt/colors.h"
 #include "toolkit/qt/edit_box.h"
+#include "toolkit/qt/frame_timer.h"
 #include "toolkit/qt/picture_box.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/shape_box.h"
@@ -54,6 +55,7 @@ NativeControl CreateEditBox(ControlId id, const Control& control, QWidget* windo
   SetColor(*widget, QPalette::Text, control.textColor);
   SetBackground(*widget, control.backColor, QPalette::Base);
   box->replaceText(ToQString(control.text));
+  if (control.readOnly) box->makeReadOnly();
   entry.widget = widget;
   entry.editBox = box;
   return entry;
@@ -98,7 +100,8 @@ QTimer* CreateTimer(ControlId id, const Control& control, QWidget* window) {
   timer->setTimerType(Qt::PreciseTimer);
   // QTimer never queues missed ticks: a handler that overruns the period
   // delays the next tick instead of piling ticks up.
-  QObject::connect(timer, &QTimer::timeout, [id] { Deliver({.kind = InputKind::Tick, .control = id}); });
+  QObject::connect(timer, &QTimer::timeout,
+                   [id] { Deliver({.kind = InputKind::Tick, .control = id, .time = ClockMilliseconds()}); });
   return timer;
 }
 
@@ -126,6 +129,10 @@ NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget*
       break;
     }
     case Kind::Timer: entry.timer = CreateTimer(id, control, window); break;
+    case Kind::FrameTimer:
+      entry.frameTimer = new FrameTimer(id, window);
+      entry.frameTimer->setObjectName(ToQString(control.name));
+      break;
   }
   if (QWidget* widget = entry.widget) {
     const QString name = ToQString(control.name);

@@ -9,6 +9,7 @@ class QWidget;
 namespace tk::detail {
 
 class EditBox;
+class FrameTimer;
 class ShapeBox;
 
 struct NativeControl {
@@ -16,6 +17,7 @@ struct NativeControl {
   EditBox* editBox = nullptr;    // edit boxes only
   ShapeBox* shapeBox = nullptr;  // shape boxes only
   QTimer* timer = nullptr;       // timers only, owned by the window
+  FrameTimer* frameTimer = nullptr;  // frame timers only, owned by the window
 };
 
 // Creates the control as a child of window. The row's texts are UTF-8.

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/window_input.h"
 
 namespace tk::detail {
 namespace {
@@ -169,6 +170,13 @@ void TextEditBox::select(int from, int to) {
   setTextCursor(cursor);
 }
 
+void TextEditBox::makeReadOnly() {
+  setReadOnly(true);
+  // Read-only, Qt lets the mouse alone select; the keys select too, as in a
+  // field.
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 bool TextEditBox::event(QEvent* event) {
   settle();
   return ControlWidget<QPlainTextEdit>::event(event);
@@ -176,6 +184,8 @@ bool TextEditBox::event(QEvent* event) {
 
 bool TextEditBox::viewportEvent(QEvent* event) {
   settle();
+  // Drags land on the viewport too; a file dropped here is the window's.
+  if (RouteFileDrag(event)) return true;
   if (!IsMouseButtonEvent(event)) return QPlainTextEdit::viewportEvent(event);
   return RouteMouseEvent(controlId(), this, viewport(), event,
                          [this](QEvent* e) { return QPlainTextEdit::viewportEvent(e); });

@@ -26,6 +26,8 @@ class EditBox {
   virtual void select(int from, int to) = 0;
   // Brings the widget up to date with every operation written so far.
   virtual void settle() {}
+  // The user can still select and copy; typing and pasting change nothing.
+  virtual void makeReadOnly() = 0;
 };
 
 class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
@@ -37,6 +39,7 @@ class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
   void replaceText(const QString& text) override;
   void append(const QString& text) override;
   void select(int from, int to) override;
+  void makeReadOnly() override { setReadOnly(true); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -67,10 +70,11 @@ class TextEditBox : public ControlWidget<QPlainTextEdit>, public EditBox {
   void append(const QString& text) override;
   void select(int from, int to) override;
   void settle() override;
+  void makeReadOnly() override;
 
  protected:
   bool event(QEvent* event) override;
-  // Clicks land on the viewport; they are this control's clicks.
+  // Clicks and drags land on the viewport; they are this control's.
   bool viewportEvent(QEvent* event) override;
 
  private:

@@ -7,12 +7,17 @@
 #include "toolkit/backend.h"
 #include "toolkit/qt/key_codes.h"
 #include "toolkit/qt/qt_text.h"
+#include "toolkit/qt/window_input.h"
 
 namespace tk::detail {
 
 FormWindow::FormWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint) {}
+                           Qt::WindowCloseButtonHint) {
+  // A file dropped anywhere on the window is the window's; the controls
+  // that take no drops of their own leave it to the window.
+  setAcceptDrops(true);
+}
 
 // Qt reads "[*]" in a title as a placeholder; doubled, it shows as written.
 void FormWindow::setCaption(const std::string& caption) {
@@ -38,6 +43,10 @@ bool FormWindow::event(QEvent* event) {
                           .modifiers = ModifierBitsOf(*key),
                           .autoRepeat = key->isAutoRepeat()};
         if (Deliver(input) == Verdict::Cancel) return true;
+        if (IsWindowPaste(*key, this)) {
+          DeliverClipboardPaste();
+          return true;
+        }
       } else if (key->key() == Qt::Key_Escape) {
         Deliver({.kind = InputKind::CloseRequested});
         return true;
@@ -57,23 +66,31 @@ bool FormWindow::event(QEvent* event) {
       }
       return result;
     }
+    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) {
         const QPoint at = mouse->position().toPoint();
-        Deliver({.kind = event->type() == QEvent::MouseButtonRelease ? InputKind::LeftButtonUp
-                                                                      : InputKind::DoubleClick,
-                 .control = kWindowId,
-                 .phase = Phase::AfterControl,
-                 .modifiers = ModifierBitsOf(mouse->modifiers()),
-                 .x = at.x(),
-                 .y = at.y()});
+        Input input{.kind = InputKind::LeftButtonDown,
+                    .control = kWindowId,
+                    .phase = Phase::AfterControl,
+                    .modifiers = ModifierBitsOf(mouse->modifiers()),
+                    .x = at.x(),
+                    .y = at.y()};
+        if (event->type() == QEvent::MouseButtonRelease) input.kind = InputKind::LeftButtonUp;
+        Deliver(input);
+        // The second press of a double click is a press too (control_events.cpp).
+        if (event->type() == QEvent::MouseButtonDblClick) {
+          input.kind = InputKind::DoubleClick;
+          Deliver(input);
+        }
       }
       event->accept();
       return true;
     }
     default:
+      if (RouteFileDrag(event)) return true;
       return QWidget::event(event);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The top-level window: fixed size, close box and system menu only. Its own
-// keys (when no control holds the focus), the clicks on its free client area
-// and its close go to the core as the window's input.
+// keys (when no control holds the focus), the clicks on its free client area,
+// the files dropped on it and its close go to the core as the window's input.
 
 #include <QWidget>
 #include <string>

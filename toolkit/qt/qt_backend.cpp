@@ -3,18 +3,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 #include "toolkit/qt/fonts.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/form_window.h"
+#include "toolkit/qt/frame_timer.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/shape_box.h"
 #include "toolkit/qt/visual_style.h"
+#include "toolkit/qt/window_input.h"
 
 namespace tk {
 
@@ -37,6 +43,15 @@ void QtBackend::Initialise(int& argc, char** argv) {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   QApplication::setPalette(QApplication::style()->standardPalette());
   InstallFonts();
+  // What Qt itself shows (the file dialog, an edit box's menu) speaks the
+  // programs' Chinese, whatever the desktop's own language.
+  auto* translator = new QTranslator(QApplication::instance());
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+  // The ticks' clock counts from the program's start.
+  ClockMilliseconds();
 }
 
 void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight) {
@@ -75,6 +90,8 @@ void QtBackend::ShowCentred(int outerWidth, int outerHeight) {
 }
 
 void QtBackend::HideWindow() {
+  // The dialog belongs to the window and closes with it, choosing nothing.
+  if (fileDialog_ && fileDialog_->isVisible()) fileDialog_->reject();
   if (window_) window_->hide();
 }
 
@@ -124,6 +141,20 @@ int QtBackend::SliderPosition(ControlId id) { return static_cast<QSlider*>(nativ
 void QtBackend::StartTimer(ControlId id, int period) { native(id).timer->start(period); }
 
 void QtBackend::StopTimer(ControlId id) { native(id).timer->stop(); }
+
+void QtBackend::StartFrameTimer(ControlId id) { native(id).frameTimer->start(); }
+
+void QtBackend::StopFrameTimer(ControlId id) { native(id).frameTimer->stop(); }
+
+void QtBackend::ChooseFile(const std::string& title, const std::string& patterns) {
+  // One dialog at a time: asked again, the open one comes to the front.
+  if (fileDialog_ && fileDialog_->isVisible()) {
+    fileDialog_->raise();
+    fileDialog_->activateWindow();
+    return;
+  }
+  fileDialog_ = OpenFileDialog(window_, title, patterns);
+}
 
 QWidget* QtBackend::window() const { return window_; }
 

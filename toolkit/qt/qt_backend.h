@@ -10,6 +10,7 @@
 #include "toolkit/qt/controls.h"
 
 class QEventLoop;
+class QFileDialog;
 
 namespace tk::detail {
 
@@ -45,6 +46,9 @@ class QtBackend : public Backend {
   int SliderPosition(ControlId id) override;
   void StartTimer(ControlId id, int period) override;
   void StopTimer(ControlId id) override;
+  void StartFrameTimer(ControlId id) override;
+  void StopFrameTimer(ControlId id) override;
+  void ChooseFile(const std::string& title, const std::string& patterns) override;
 
   // For the test hooks: the window and the widget of a control (nullptr for
   // timers and unknown ids).
@@ -57,6 +61,7 @@ class QtBackend : public Backend {
   NativeControl& native(ControlId id);
 
   QPointer<FormWindow> window_;
+  QPointer<QFileDialog> fileDialog_;  // the one ChooseFile opened last
   std::vector<NativeControl> controls_;
   QEventLoop* runningLoop_ = nullptr;
 };

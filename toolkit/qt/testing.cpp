@@ -11,6 +11,7 @@
 
 #include "radixcore/gbk.h"
 #include "toolkit/backend.h"
+#include "toolkit/qt/frame_timer.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/qt/qt_text.h"
 
@@ -34,7 +35,7 @@ QWidget* Widget(const ByteText& control) {
 
 void DeliverTick(const ByteText& timer) {
   GetTimerPeriod(timer);  // a programming error unless it names a timer
-  Deliver({.kind = InputKind::Tick, .control = ControlIdOf(timer)});
+  Deliver({.kind = InputKind::Tick, .control = ControlIdOf(timer), .time = detail::ClockMilliseconds()});
 }
 
 void ReleaseSliderAt(const ByteText& control, int position) {

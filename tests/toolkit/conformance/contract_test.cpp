@@ -436,12 +436,14 @@ TEST_F(BoardContract, AFileChosenInTheDialogArrivesWithItsNameAndBytes) {
 }
 
 TEST_F(BoardContract, AFileDroppedOnAnyControlIsTheWindows) {
-  for (const ByteText* control : {&B().lamp, &B().terminal}) {
+  // On a field too: a file's path must not land in it as text.
+  for (const ByteText* control : {&B().lamp, &B().terminal, &B().field}) {
     received.clear();
     TheDriver().DropFile(*control, "blink.ihx", ":00000001FF\n");
     ASSERT_TRUE(TheDriver().WaitFor([&] { return received.size() == 1; })) << Utf8FromGbk(*control);
     EXPECT_EQ(received[0].first, "blink.ihx");
     EXPECT_EQ(received[0].second, ":00000001FF\n");
+    EXPECT_EQ(tk::GetText(B().field), "");
   }
 }
 

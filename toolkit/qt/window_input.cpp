@@ -1,0 +1,109 @@
+#include "toolkit/qt/window_input.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include "toolkit/backend.h"
+#include "toolkit/qt/qt_text.h"
+
+namespace tk::detail {
+namespace {
+
+// The first local file among the URLs a drag carries; empty if none.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+// A file that cannot be read (gone, a folder, not allowed) delivers nothing:
+// the program hears of files, and a file it never got is like a dialog
+// cancelled. A larger file than the programs take is read one byte past
+// their limit, so that they can tell it is too big.
+void DeliverFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
+  if (file.error() != QFileDevice::NoError) return;
+  Deliver({.kind = InputKind::FileReceived, .text = ToUtf8(QFileInfo(path).fileName()), .bytes = bytes.toStdString()});
+}
+
+bool TakesTyping(const QWidget* widget) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return !text->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
+bool RouteFileDrag(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      return false;
+  }
+  auto* drag = static_cast<QDropEvent*>(event);
+  const QString path = DraggedFile(drag->mimeData());
+  if (path.isEmpty()) return false;
+  // A copy: the file stays where it was.
+  if (drag->possibleActions().testFlag(Qt::CopyAction)) {
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+  } else {
+    drag->acceptProposedAction();
+  }
+  if (event->type() == QEvent::Drop) DeliverFile(path);
+  return true;
+}
+
+bool IsWindowPaste(const QKeyEvent& key, const QWidget* focus) {
+  return key.matches(QKeySequence::Paste) && !TakesTyping(focus);
+}
+
+void DeliverClipboardPaste() {
+  // Nothing to paste is no paste, as in an edit box.
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  Deliver({.kind = InputKind::Pasted, .text = ToUtf8(text)});
+}
+
+QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std::string& patterns) {
+  auto* dialog = new QFileDialog(window, ToQString(title));
+  // Qt's own dialog rather than the desktop's: the same on every desktop,
+  // and it can be shown without waiting for it.
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  QStringList filters;
+  if (!patterns.empty()) filters << ToQString(patterns);
+  filters << QStringLiteral("所有文件 (*)");
+  dialog->setNameFilters(filters);
+  // Delivered once the dialog has closed and finished with itself, so that
+  // a handler may open it again or close the window.
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int result) {
+    const QStringList chosen = dialog->selectedFiles();
+    if (result != QDialog::Accepted || chosen.isEmpty()) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [path = chosen.first()] { DeliverFile(path); });
+  });
+  dialog->open();
+  return dialog;
+}
+
+}  // namespace tk::detail

@@ -1,0 +1,29 @@
+#pragma once
+// The input that is the window's wherever it arrives: a file the user chose
+// in the open-file dialog or dropped on any control, and a paste while the
+// focus is on no box the user can type into.
+
+#include <string>
+
+class QEvent;
+class QFileDialog;
+class QKeyEvent;
+class QWidget;
+
+namespace tk::detail {
+
+// A drag or drop (DragEnter, DragMove, Drop) carrying a local file: accepted,
+// and on the drop the first local file delivered. False for any other event,
+// which the widget then handles as usual (an edit box takes dropped text).
+bool RouteFileDrag(QEvent* event);
+
+// Whether the key is the platform's paste (Ctrl+V) on a widget that would
+// not paste it itself: anything but an edit box the user can type into.
+bool IsWindowPaste(const QKeyEvent& key, const QWidget* focus);
+void DeliverClipboardPaste();
+
+// Qt's own open-file dialog, window-modal and already open; it delivers the
+// file chosen and deletes itself when closed. patterns: "*.hex *.ihx", say.
+QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std::string& patterns);
+
+}  // namespace tk::detail
