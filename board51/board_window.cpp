@@ -67,6 +67,7 @@ bool ReadNumber(const ByteText& field, long long low, long long high, long long&
   return true;
 }
 
+// Numbers into ASCII text; the Chinese around them is joined as GBK.
 ByteText Format(const char* format, auto... values) {
   char text[160];
   std::snprintf(text, sizeof text, format, values...);
@@ -81,12 +82,12 @@ void ShowMessage(Session& session, const ByteText& message) {
 ByteText StateText(const Session& session) {
   const Board& board = session.board;
   if (!board.has_program()) return "请载入程序：点“载入程序…”，把 HEX 文件拖到窗口上，按 Ctrl+V 粘贴 HEX 文本，或点一个例程。"_gbk;
-  ByteText text = Format("PC=%04XH  ", board.cpu().pc()) + board.NextInstruction() +
-                  Format("    周期 %llu    时间 %.6f 秒", static_cast<unsigned long long>(board.cpu().cycles()),
-                         board.seconds());
+  ByteText text = Format("PC=0x%04X  ", board.cpu().pc()) + board.NextInstruction() + "    周期 "_gbk +
+                  Format("%llu", static_cast<unsigned long long>(board.cpu().cycles())) + "    时间 "_gbk +
+                  Format("%.6f", board.seconds()) + " 秒"_gbk;
   if (board.halted()) return text + "    已停止"_gbk;
   if (!session.running) return text + "    已暂停"_gbk;
-  if (session.speed > 0) text += Format("    速度 %.2f 倍实时", session.speed);
+  if (session.speed > 0) text += "    速度 "_gbk + Format("%.2f", session.speed) + " 倍实时"_gbk;
   return text;
 }
 
@@ -179,7 +180,7 @@ void ApplyCrystal() {
     session.board.SetCrystal(static_cast<double>(hz));
   } else {
     ShowMessage(session, "晶振频率应是 1000 到 60000000 之间的整数（赫兹）；板子仍按 "_gbk +
-                             Format("%.0f Hz 运行。", session.board.crystal()));
+                             Format("%.0f", session.board.crystal()) + " Hz 运行。"_gbk);
     Show(session, Now(session));
   }
 }
@@ -191,7 +192,7 @@ void ApplyBaud() {
     session.board.SetBaud(static_cast<double>(baud));
   } else {
     ShowMessage(session, "波特率应是 50 到 1000000 之间的整数；终端仍按 "_gbk +
-                             Format("%.0f 收发。", session.board.baud()));
+                             Format("%.0f", session.board.baud()) + " 收发。"_gbk);
     Show(session, Now(session));
   }
 }
@@ -253,7 +254,7 @@ void LoadProgram(const ByteText& name, std::string_view file) {
     Show(session, Now(session));
     return;
   }
-  ShowMessage(session, "已载入 "_gbk + name + Format("：%zu 字节，", loaded.bytes) + "从地址 0000H 开始运行。"_gbk);
+  ShowMessage(session, "已载入 "_gbk + name + ("："_gbk + Format("%zu", loaded.bytes) + " 字节，"_gbk) + "从地址 0000H 开始运行。"_gbk);
   SetRunning(session, true);
   Show(session, Now(session));
 }

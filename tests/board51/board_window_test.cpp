@@ -181,7 +181,7 @@ TEST_F(BoardWindow, TheReservedOpcodeStopsTheBoardAndSaysWhere) {
   EXPECT_FALSE(tk::GetFrameTimerRunning(N().frames));
   Click(N().resetButton);
   Click(N().stepButton);
-  EXPECT_NE(Status().find("PC=0001H"), std::string::npos) << Status();
+  EXPECT_NE(Status().find("PC=0x0001"), std::string::npos) << Status();
 }
 
 TEST_F(BoardWindow, TheTerminalSendsTheTypedLine) {
