@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -102,6 +103,11 @@ class EventSource {
           if (tk::GetTimerPeriod(timer) != 0) running.push_back(timer);
         }
         if (!running.empty()) return Named(Action::Tick, Pick(running));
+        std::vector<ByteText> framing;
+        for (const ByteText& timer : targets_.frameTimers) {
+          if (tk::GetFrameTimerRunning(timer)) framing.push_back(timer);
+        }
+        if (!framing.empty()) return Named(Action::Frame, Pick(framing));
       }
     }
   }
@@ -151,6 +157,10 @@ class EventSource {
   Event Paste() {
     Event event;
     event.action = Action::Paste;
+    if (targets_.hexPastes && Chance(40)) {
+      event.text = HexText();
+      return event;
+    }
     const std::uint64_t size = Below(100);
     if (size < 2) {
       event.text = HugeText();
@@ -171,6 +181,32 @@ class EventSource {
       }
     }
     return event;
+  }
+
+  // Intel HEX of up to 64 random bytes of code at a random place in the
+  // first 256 bytes, in records of up to 16; one time in four with one
+  // character changed, which the checksum or the syntax catches.
+  QString HexText() {
+    QString text;
+    std::uint64_t address = Below(256);
+    const int count = 1 + static_cast<int>(Below(64));
+    for (int done = 0; done < count;) {
+      const int length = std::min(count - done, 16);
+      unsigned sum = static_cast<unsigned>(length + (address >> 8) + (address & 0xFF));
+      QString record = QStringLiteral(":%1%200").arg(length, 2, 16, QLatin1Char('0')).arg(address, 4, 16, QLatin1Char('0'));
+      for (int at = 0; at < length; ++at) {
+        const auto byte = static_cast<unsigned>(Below(256));
+        sum += byte;
+        record += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+      }
+      record += QStringLiteral("%1\r\n").arg((0x100 - (sum & 0xFF)) & 0xFF, 2, 16, QLatin1Char('0'));
+      text += record.toUpper();
+      address += static_cast<std::uint64_t>(length);
+      done += length;
+    }
+    text += QStringLiteral(":00000001FF\r\n");
+    if (Chance(25)) text[static_cast<qsizetype>(Below(static_cast<std::uint64_t>(text.size())))] = QLatin1Char('G');
+    return text;
   }
 
   // Digits, hexadecimal digits, or anything at all.
@@ -277,6 +313,9 @@ Outcome Deliver(const Event& event) {
     case Action::Tick:
       tk::testing::DeliverTick(event.control);
       break;
+    case Action::Frame:
+      tk::testing::DeliverFrame(event.control);
+      break;
   }
   return {};
 }
@@ -333,6 +372,8 @@ std::string Event::Describe() const {
       return "click " + Utf8FromGbk(control);
     case Action::Tick:
       return "tick of " + Utf8FromGbk(control);
+    case Action::Frame:
+      return "frame of " + Utf8FromGbk(control);
   }
   return "?";
 }

@@ -28,11 +28,15 @@ struct Targets {
   std::vector<ByteText> checkBoxes;
   std::vector<ByteText> sliders;
   std::vector<ByteText> timers;
+  std::vector<ByteText> frameTimers;
+  // Whether some pastes carry a program: Intel HEX of random code, at
+  // times with a fault in it.
+  bool hexPastes = false;
   // The length of the rare huge paste.
   int hugePasteLength = 100'000;
 };
 
-enum class Action { Key, Paste, Click, DoubleClick, SliderRelease, CheckBoxClick, ButtonClick, Tick };
+enum class Action { Key, Paste, Click, DoubleClick, SliderRelease, CheckBoxClick, ButtonClick, Tick, Frame };
 
 struct Event {
   Action action = Action::Key;

@@ -38,6 +38,11 @@ void DeliverTick(const ByteText& timer) {
   Deliver({.kind = InputKind::Tick, .control = ControlIdOf(timer), .time = detail::ClockMilliseconds()});
 }
 
+void DeliverFrame(const ByteText& frameTimer) {
+  GetFrameTimerRunning(frameTimer);  // a programming error unless it names a frame timer
+  Deliver({.kind = InputKind::Tick, .control = ControlIdOf(frameTimer), .time = detail::ClockMilliseconds()});
+}
+
 void ReleaseSliderAt(const ByteText& control, int position) {
   auto* slider = qobject_cast<QSlider*>(Widget(control));
   if (!slider) {

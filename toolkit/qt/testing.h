@@ -17,6 +17,8 @@ QWidget* Widget(const ByteText& control);
 // Delivers one tick of a timer at once, as if its period had elapsed; the
 // timer's own count is left as it is.
 void DeliverTick(const ByteText& timer);
+// Delivers one frame of a running frame timer at once, at the clock's time.
+void DeliverFrame(const ByteText& frameTimer);
 // Moves a slider to position, then presses and releases the left button on
 // its thumb, as a user dropping the thumb there would.
 void ReleaseSliderAt(const ByteText& slider, int position);
