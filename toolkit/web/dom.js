@@ -9,19 +9,28 @@
 var tkDom = (function () {
   'use strict';
 
-  // The core's neutral input kinds and phases (toolkit/backend.h).
+  // The core's neutral input kinds and phases (toolkit/backend.h), and the
+  // layout's enumerations and constants (toolkit/toolkit.h). The toolkit's
+  // tests hold each table to its C++ original (check_dom_enums.py).
   const Input = {
     KeyDown: 0, KeyUp: 1, LeftButtonUp: 2, DoubleClick: 3, FocusIn: 4, FocusOut: 5,
-    Clicked: 6, Tick: 7, CloseRequested: 8,
+    Clicked: 6, Tick: 7, CloseRequested: 8, LeftButtonDown: 9, FileReceived: 10, Pasted: 11,
   };
   const Phase = { BeforeControl: 0, AfterControl: 1 };
   const Verdict = { Proceed: 0, Cancel: 1 };
-  const Kind = { Label: 0, EditBox: 1, Button: 2, CheckBox: 3, Slider: 4, PictureBox: 5, ShapeBox: 6, Timer: 7 };
+  const Kind = {
+    Label: 0, EditBox: 1, Button: 2, CheckBox: 3, Slider: 4, PictureBox: 5, ShapeBox: 6, Timer: 7, FrameTimer: 8,
+  };
   const Shape = { Rectangle: 0, Ellipse: 1, Circle: 2 };
+  const Alignment = { Left: 0, Centre: 1 };
+  const InputMode = { Normal: 0, Integer: 1, IntegerText: 2 };
   const Step = { Line: 0, Polyline: 1, Rectangle: 2, Ellipse: 3, Polygon: 4, Text: 5 };
   const WINDOW = -1;
   const DEFAULT_COLOR = 0xFF000000;
   const FRAME = { left: 3, right: 3, top: 23, bottom: 3 };
+  // A file larger than this arrives cut to one byte more: enough for the
+  // program to see that it is too big, without reading it all.
+  const MAX_FILE_BYTES = 8 << 20;
   const SONG = '"TkSong", "AR PL UMing CN", "AR PL UMing TW", "SimSun", "Songti SC", serif';
   const DEFAULT_FONT_HEIGHT = 12;
   // The check box's square and the room before its caption, and the
@@ -48,6 +57,19 @@ var tkDom = (function () {
   let scale = 1;        // the window's scale on the page: 1, or less to fit
   let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
   let lastPointer = 'mouse';
+  // The press a primary pointer holds on a control (or the free client
+  // area): { id, element, pointerId, x, y }. Its release goes to that
+  // control alone, once, wherever the pointer comes up.
+  let held = null;
+  // Set when a held press was released by its pointer: the mouse-up the
+  // browser makes of the same release then says nothing new.
+  let releaseDelivered = false;
+  // The control whose coming click a release outside it refuses: under the
+  // pointer's capture, some engines click the control wherever the button
+  // comes up, where a desktop button is clicked only over itself.
+  let clickRefused = null;
+  let fileInput = null;      // the hidden input that opens the file dialog
+  let fileDialogOpen = false;
 
   function css(color) {
     const red = color & 0xFF, green = (color >>> 8) & 0xFF, blue = (color >>> 16) & 0xFF;
@@ -81,11 +103,11 @@ var tkDom = (function () {
     return (bold ? 'bold ' : '') + size + 'px/' + size + 'px ' + family;
   }
 
-  function deliver(kind, id, phase, event, x, y, fromPopup) {
+  function deliver(kind, id, phase, event, x, y, fromPopup, time) {
     const keyCode = event && 'keyCode' in event ? neutralKeyCode(event) : 0;
     const modifiers = event ? (event.ctrlKey ? 1 : 0) | (event.shiftKey ? 2 : 0) | (event.altKey ? 4 : 0) : 0;
     return Module.tkDeliver(kind, id, phase, keyCode, modifiers, x | 0, y | 0,
-                            !!(event && event.repeat), !!fromPopup);
+                            !!(event && event.repeat), !!fromPopup, time || 0);
   }
 
   // Browsers report the codes the toolkit uses already; keypad digits are
@@ -101,15 +123,79 @@ var tkDom = (function () {
     return [Math.floor((event.clientX - box.left) / scale), Math.floor((event.clientY - box.top) / scale)];
   }
 
+  function inside(element, event) {
+    const box = element.getBoundingClientRect();
+    return event.clientX >= box.left && event.clientX < box.right && event.clientY >= box.top &&
+      event.clientY < box.bottom;
+  }
+
+  // The held press's release, from the pointer's own release (event) or
+  // from the browser taking the pointer away (null: the press's point).
+  function releaseHeld(event) {
+    const press = held;
+    held = null;
+    let at = [press.x, press.y];
+    if (event) {
+      at = pointIn(press.element, event);
+      if (!inside(press.element, event)) {
+        clickRefused = press.element;
+        setTimeout(function () { clickRefused = null; }, 0);
+      }
+    }
+    deliver(Input.LeftButtonUp, press.id, Phase.AfterControl, event, at[0], at[1]);
+  }
+
   // Mouse input belongs to the control it happens on, never to the window.
-  // A finger's taps arrive as mouse clicks too; its two taps in quick
-  // succession are the double click, whether the browser makes a dblclick
-  // of them or not.
+  // The left button or a finger going down holds the control, like a key,
+  // until it comes up: the pointer is captured, so that its release comes
+  // back to the control even off it; a finger held still is neither a
+  // scroll nor a context menu (the style sheet and the contextmenu
+  // listener see to that). A finger's taps arrive as mouse clicks too; its
+  // two taps in quick succession are the double click, whether the browser
+  // makes a dblclick of them or not.
   function listenMouse(element, id) {
     let lastTap = null;
+    element.addEventListener('pointerdown', function (event) {
+      event.stopPropagation();
+      if (!event.isPrimary || event.button !== 0) return;
+      if (held) releaseHeld(null);
+      const at = pointIn(element, event);
+      held = { id: id, element: element, pointerId: event.pointerId, x: at[0], y: at[1] };
+      // A slider's knob follows the pointer by the slider's own means, which
+      // WebKit gives up to a capture of the page's: its release is heard by
+      // the document all the same.
+      if (element.type !== 'range') {
+        try {
+          element.setPointerCapture(event.pointerId);
+        } catch (error) {
+          // A pointer the browser no longer knows: its release is the
+          // document's pointerup all the same.
+        }
+      }
+      deliver(Input.LeftButtonDown, id, Phase.AfterControl, event, at[0], at[1]);
+    });
+    element.addEventListener('lostpointercapture', function (event) {
+      if (held && held.element === element && held.pointerId === event.pointerId) releaseHeld(null);
+    });
+    // A long press would open the browser's menu over the control, or
+    // select it; an edit box keeps its menu, which pastes and copies.
+    element.addEventListener('contextmenu', function (event) {
+      if (held && held.element === element && !(controls[id] && controls[id].editBox)) event.preventDefault();
+    });
+    // A mouse-up is the release only where no pointer event told of it:
+    // with a second button still down, the left one's release is a mouse-up
+    // alone.
     element.addEventListener('mouseup', function (event) {
       event.stopPropagation();
       if (event.button !== 0) return;
+      if (releaseDelivered) {
+        releaseDelivered = false;
+        return;
+      }
+      if (held) {
+        releaseHeld(event);
+        return;
+      }
       const at = pointIn(element, event);
       deliver(Input.LeftButtonUp, id, Phase.AfterControl, event, at[0], at[1]);
     });
@@ -208,7 +294,7 @@ var tkDom = (function () {
     element.style.height = row.height + 'px';
     element.style.boxSizing = 'border-box';
     element.style.margin = '0';
-    element.style.font = font(row.face, row.fontHeight, row.bold);
+    element.style.font = font(row.face, row.fontHeight, row.fontBold);
     element.setAttribute('aria-label', row.name);
     element.dataset.control = row.name;
   }
@@ -252,19 +338,21 @@ var tkDom = (function () {
     if (!row.multiLine) box.type = 'text';
     // The on-screen keyboard offers digits to the integer fields and
     // letters to the rest; nothing may rewrite what the user types.
-    box.inputMode = row.inputMode !== 0 ? 'numeric' : 'text';
+    box.inputMode = row.inputMode !== InputMode.Normal ? 'numeric' : 'text';
     box.spellcheck = false;
     box.autocomplete = 'off';
     box.setAttribute('autocorrect', 'off');
     box.setAttribute('autocapitalize', 'off');
     box.value = row.text;
+    // Focus, selection and copying stay; typing and pasting change nothing.
+    box.readOnly = row.readOnly;
     place(box, row);
     colours(box, row);
     if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
-    if (row.alignment === 1) box.style.textAlign = 'center';
+    if (row.alignment === Alignment.Centre) box.style.textAlign = 'center';
     if (!row.multiLine) box.style.setProperty('--tk-field-line', row.height + 'px');
     listenFocusable(box, id);
-    if (row.inputMode !== 0) listenTypingFilter(box, row.inputMode);
+    if (row.inputMode !== InputMode.Normal) listenTypingFilter(box, row.inputMode);
     const control = { element: box, editBox: true, pending: '', revision: 0 };
     // Every change the user makes announces itself with an input event; the
     // backend's own writes count theirs where they make them.
@@ -479,11 +567,13 @@ var tkDom = (function () {
     return { element: lamp, shape: shape };
   }
 
-  const ROW = ['kind', 'x', 'y', 'width', 'height', 'fontHeight', 'bold', 'textColor', 'backColor', 'multiLine',
+  // The names of NumbersOf(const Control&) in web_backend.cpp, in its order,
+  // a member of the font written as one word (font.height: fontHeight).
+  const ROW = ['kind', 'x', 'y', 'width', 'height', 'fontHeight', 'fontBold', 'textColor', 'backColor', 'multiLine',
                'alignment', 'inputMode', 'minimum', 'maximum', 'position', 'tickInterval', 'pageStep', 'lineStep',
-               'shape', 'fill'];
+               'shape', 'fill', 'readOnly'];
   const COLOURS = ['textColor', 'backColor', 'fill'];
-  const FLAGS = ['bold', 'multiLine'];
+  const FLAGS = ['fontBold', 'multiLine', 'readOnly'];
 
   function rowOf(numbers, name, text, face, pictureNumbers, pictureTexts) {
     const row = { name: name, text: text, face: face, picture: null };
@@ -510,6 +600,83 @@ var tkDom = (function () {
       picture.steps.push(step);
     }
     return picture;
+  }
+
+  // A file dragged from elsewhere, as against text or a picture of the page.
+  function carriesFiles(event) {
+    return !!event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
+
+  // The file's first MAX_FILE_BYTES + 1 bytes only: a huge file is never
+  // read whole. A file that cannot be read arrives as nothing, as a
+  // cancelled dialog does.
+  function receiveFile(file) {
+    if (!file) return;
+    file.slice(0, MAX_FILE_BYTES + 1).arrayBuffer().then(function (contents) {
+      if (!frame || closed) return;
+      Module.tkDeliverFile(file.name, new Uint8Array(contents));
+    }, function () {});
+  }
+
+  // A file dropped anywhere on the window is the window's, over a field too,
+  // where the browser would otherwise type the file's name or contents.
+  function listenDrops(element) {
+    const accept = function (event) {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+    };
+    element.addEventListener('dragenter', accept, true);
+    element.addEventListener('dragover', accept, true);
+    element.addEventListener('drop', function (event) {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      receiveFile(event.dataTransfer.files[0]);
+    }, true);
+  }
+
+  // The boxes a paste goes into; anywhere else it is the window's.
+  const TYPED_INPUTS = ['text', 'search', 'url', 'tel', 'email', 'password', 'number'];
+  function writable(element) {
+    if (!element || element.nodeType !== 1) return false;
+    if (element.isContentEditable) return true;
+    const typed = element.tagName === 'TEXTAREA' ||
+      (element.tagName === 'INPUT' && TYPED_INPUTS.indexOf(element.type) >= 0);
+    return typed && !element.readOnly && !element.disabled;
+  }
+
+  // "*.hex *.ihx" as the file input's accept list, ".hex,.ihx"; a pattern
+  // of any name leaves the list empty, which offers every file.
+  function acceptOf(patterns) {
+    const kinds = [];
+    for (const pattern of patterns.split(/[\s;,]+/)) {
+      if (pattern === '') continue;
+      const extension = /^\*(\.[^*?]+)$/.exec(pattern);
+      if (!extension) return '';
+      kinds.push(extension[1]);
+    }
+    return kinds.join(',');
+  }
+
+  // Made once and kept out of sight: choosing the same file twice is two
+  // changes, for the value is cleared once the file is taken.
+  function theFileInput() {
+    if (fileInput) return fileInput;
+    fileInput = document.createElement('input');
+    fileInput.type = 'file';
+    fileInput.className = 'tk-file';
+    fileInput.hidden = true;
+    fileInput.tabIndex = -1;
+    fileInput.addEventListener('change', function () {
+      fileDialogOpen = false;
+      const file = fileInput.files && fileInput.files[0];
+      fileInput.value = '';
+      receiveFile(file);
+    });
+    fileInput.addEventListener('cancel', function () { fileDialogOpen = false; });
+    document.body.appendChild(fileInput);
+    return fileInput;
   }
 
   function flush(id) {
@@ -542,7 +709,9 @@ var tkDom = (function () {
     drawnRatio = devicePixelsPerPixel();
     for (const control of controls) {
       if (!control || !control.row || !control.element) continue;
-      if (control.kind !== Kind.ShapeBox) control.element.style.font = font(control.row.face, control.row.fontHeight, control.row.bold);
+      if (control.kind !== Kind.ShapeBox) {
+        control.element.style.font = font(control.row.face, control.row.fontHeight, control.row.fontBold);
+      }
       if (control.redraw) control.redraw();
     }
   }
@@ -591,6 +760,7 @@ var tkDom = (function () {
       // Clicks on the free client area are the window's own.
       listenMouse(client, WINDOW);
       frame.appendChild(client);
+      listenDrops(frame);
       desktop.appendChild(frame);
       this.setCaption(caption);
     },
@@ -609,7 +779,7 @@ var tkDom = (function () {
         case Kind.Slider: control = createSlider(id, row); break;
         case Kind.PictureBox: control = createPictureBox(id, row); break;
         case Kind.ShapeBox: control = createShapeBox(id, row); break;
-        default: control = { timer: null, due: -1 }; break;
+        default: control = { timer: null, due: -1, frame: 0 }; break;
       }
       control.kind = row.kind;
       control.row = row;
@@ -658,8 +828,10 @@ var tkDom = (function () {
     destroyWindow: function () {
       for (const control of controls) {
         if (control && control.timer) clearInterval(control.timer);
+        if (control && control.frame) cancelAnimationFrame(control.frame);
       }
       controls = [];
+      held = null;
       focusRecorded = WINDOW;
       outer = null;
       scale = 1;
@@ -774,8 +946,9 @@ var tkDom = (function () {
       timer.period = period;
       timer.due = performance.now() + period;
       timer.timer = setInterval(function () {
-        timer.due = performance.now() + timer.period;
-        deliver(Input.Tick, id, Phase.AfterControl, null);
+        const now = performance.now();
+        timer.due = now + timer.period;
+        deliver(Input.Tick, id, Phase.AfterControl, null, 0, 0, false, now);
       }, period);
     },
 
@@ -784,6 +957,38 @@ var tkDom = (function () {
       if (timer.timer) clearInterval(timer.timer);
       timer.timer = null;
       timer.due = -1;
+    },
+
+    // A tick for every frame the page shows, with the frame's own time; the
+    // next frame is asked for first, so that a handler may stop the timer.
+    startFrameTimer: function (id) {
+      const timer = controls[id];
+      if (timer.frame) return;
+      const tick = function (time) {
+        timer.frame = requestAnimationFrame(tick);
+        deliver(Input.Tick, id, Phase.AfterControl, null, 0, 0, false, time);
+      };
+      timer.frame = requestAnimationFrame(tick);
+    },
+
+    stopFrameTimer: function (id) {
+      const timer = controls[id];
+      if (timer.frame) cancelAnimationFrame(timer.frame);
+      timer.frame = 0;
+    },
+
+    // Called while the user's click is being handled, which alone lets a
+    // page open the dialog. Browsers give the dialog a title of their own.
+    chooseFile: function (title, patterns) {
+      const input = theFileInput();
+      input.accept = acceptOf(patterns);
+      fileDialogOpen = true;
+      input.click();
+    },
+
+    // For tests: whether the file dialog was opened and not yet answered.
+    fileDialogOpen: function () {
+      return fileDialogOpen;
     },
 
     // For tests: milliseconds until the timer's next tick, -1 while stopped.
@@ -800,8 +1005,42 @@ var tkDom = (function () {
     // Keys while no control holds the focus are the window's own. A new
     // screen size, a turned phone or another pixel ratio fits the window
     // anew.
+    //
+    // A held press ends wherever its pointer comes up or the browser takes
+    // it away. A file dropped beside the window opens no page in its place.
+    // Ctrl+V or the browser's paste outside a box the user can type into is
+    // the window's paste.
     listenToPage: function () {
-      document.addEventListener('pointerdown', function (event) { lastPointer = event.pointerType; }, true);
+      document.addEventListener('pointerdown', function (event) {
+        lastPointer = event.pointerType;
+        if (event.isPrimary) releaseDelivered = false;
+        clickRefused = null;
+      }, true);
+      const release = function (event) {
+        if (!held || held.pointerId !== event.pointerId) return;
+        releaseDelivered = true;
+        releaseHeld(event.type === 'pointerup' ? event : null);
+      };
+      document.addEventListener('pointerup', release, true);
+      document.addEventListener('pointercancel', release, true);
+      document.addEventListener('click', function (event) {
+        if (!clickRefused || !clickRefused.contains(event.target)) return;
+        clickRefused = null;
+        event.preventDefault();
+        event.stopPropagation();
+      }, true);
+      const refuse = function (event) {
+        if (!carriesFiles(event) || (frame && frame.contains(event.target))) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'none';
+      };
+      document.addEventListener('dragover', refuse);
+      document.addEventListener('drop', refuse);
+      document.addEventListener('paste', function (event) {
+        if (!frame || closed || writable(event.target)) return;
+        event.preventDefault();
+        Module.tkDeliverPaste(utf8Encoder.encode(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
+      });
       window.addEventListener('resize', fit);
       window.addEventListener('orientationchange', fit);
       if (window.visualViewport) window.visualViewport.addEventListener('resize', keepFocusInView);

@@ -62,7 +62,8 @@ std::vector<std::int32_t> NumbersOf(const Control& control) {
           control.pageStep,
           control.lineStep,
           static_cast<std::int32_t>(control.shape),
-          static_cast<std::int32_t>(control.fill)};
+          static_cast<std::int32_t>(control.fill),
+          control.readOnly ? 1 : 0};
 }
 
 // width, height, background, then for each step: type, pen, pen width, fill,
@@ -170,6 +171,13 @@ class WebBackend : public Backend {
   int SliderPosition(ControlId id) override { return Dom().call<int>("sliderPosition", id); }
   void StartTimer(ControlId id, int period) override { Dom().call<void>("startTimer", id, period); }
   void StopTimer(ControlId id) override { Dom().call<void>("stopTimer", id); }
+  void StartFrameTimer(ControlId id) override { Dom().call<void>("startFrameTimer", id); }
+  void StopFrameTimer(ControlId id) override { Dom().call<void>("stopFrameTimer", id); }
+  // The page's file input opens the browser's own dialog; the file comes
+  // back through tkDeliverFile.
+  void ChooseFile(const std::string& title, const std::string& patterns) override {
+    Dom().call<void>("chooseFile", title, patterns);
+  }
 
  private:
   struct Cached {
@@ -181,7 +189,7 @@ class WebBackend : public Backend {
 };
 
 int DeliverFromPage(int kind, int control, int phase, int keyCode, int modifiers, int x, int y, bool autoRepeat,
-                    bool fromPopup) {
+                    bool fromPopup, double time) {
   const Input input{.kind = static_cast<InputKind>(kind),
                     .control = control,
                     .phase = static_cast<Phase>(phase),
@@ -190,9 +198,20 @@ int DeliverFromPage(int kind, int control, int phase, int keyCode, int modifiers
                     .x = x,
                     .y = y,
                     .autoRepeat = autoRepeat,
-                    .fromPopup = fromPopup};
+                    .fromPopup = fromPopup,
+                    .time = time};
   return Deliver(input) == Verdict::Cancel ? 1 : 0;
 }
+
+// A file chosen in the dialog or dropped on the window: its name, and its
+// bytes as the page read them (already cut to kMaxFileBytes + 1).
+void DeliverFileFromPage(const std::string& name, const val& bytes) {
+  Deliver({.kind = InputKind::FileReceived, .text = name, .bytes = StringOf(bytes)});
+}
+
+// A paste outside the boxes, as UTF-8 bytes: it may be a whole program's
+// HEX text, which the page's encoder converts far faster than embind.
+void DeliverPasteFromPage(const val& bytes) { Deliver({.kind = InputKind::Pasted, .text = StringOf(bytes)}); }
 
 bool AcceptsTypedFromPage(int mode, int character) {
   return AcceptsTypedCharacter(static_cast<InputMode>(mode), static_cast<char32_t>(character));
@@ -213,6 +232,8 @@ std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<WebBa
 
 EMSCRIPTEN_BINDINGS(toolkit_web_backend) {
   emscripten::function("tkDeliver", &tk::DeliverFromPage);
+  emscripten::function("tkDeliverFile", &tk::DeliverFileFromPage);
+  emscripten::function("tkDeliverPaste", &tk::DeliverPasteFromPage);
   emscripten::function("tkAcceptsTyped", &tk::AcceptsTypedFromPage);
   emscripten::function("tkRunPosted", &tk::RunPosted);
 }

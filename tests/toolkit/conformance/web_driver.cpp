@@ -3,8 +3,9 @@
 // Asyncify), and a user's input is dispatched to the very elements the
 // backend made: a key down, the text it types inserted as the browser
 // inserts typing (through beforeinput, which the typing filter sees) unless
-// the key down was cancelled, the key up; the button events of a double
-// click.
+// the key down was cancelled, the key up; the pointer's and the mouse's
+// events of a click, a double click or a held button; Ctrl+V with its
+// paste; the backend's own file input answered; a file dragged and dropped.
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,23 @@ EM_JS(void, ReleaseKey, (int id, int keyCode, bool autoRepeat), { conformanceUse
 EM_JS(void, DoubleClickAt, (int id, int x, int y), { conformanceUser.doubleClick(id, x, y); });
 
 EM_JS(void, PasteText, (int id, const char* text), { conformanceUser.paste(id, UTF8ToString(text)); });
+
+EM_JS(void, PressAt, (int id, int x, int y), { conformanceUser.pressButton(id, x, y); });
+
+EM_JS(void, ReleaseAt, (int id, int x, int y), { conformanceUser.releaseButton(id, x, y); });
+
+EM_JS(void, PasteByKey, (int id, const char* text), { conformanceUser.pasteKey(id, UTF8ToString(text)); });
+
+EM_JS(int, FileDialogIsOpen, (), { return tkDom.fileDialogOpen() ? 1 : 0; });
+
+// The bytes are copied out of the module's memory at once.
+EM_JS(void, ChooseFileNamed, (const char* name, const char* bytes, int length),
+      { conformanceUser.chooseInDialog(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });
+
+EM_JS(void, CancelFileDialog, (), { conformanceUser.cancelDialog(); });
+
+EM_JS(void, DropFileOn, (int id, const char* name, const char* bytes, int length),
+      { conformanceUser.dropFile(id, UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });
 
 EM_JS(char*, SelectionOf, (int id), { return allocateUTF8(conformanceUser.selection(id)); });
 
@@ -53,6 +71,19 @@ class WebDriver : public Driver {
   void DoubleClick(const ByteText& control, int x, int y) override { DoubleClickAt(tk::ControlIdOf(control), x, y); }
   void Paste(const ByteText& control, const std::string& utf8) override {
     PasteText(tk::ControlIdOf(control), utf8.c_str());
+  }
+  void PressButton(const ByteText& control, int x, int y) override { PressAt(tk::ControlIdOf(control), x, y); }
+  void ReleaseButton(const ByteText& control, int x, int y) override { ReleaseAt(tk::ControlIdOf(control), x, y); }
+  void PasteKey(const ByteText& control, const std::string& utf8) override {
+    PasteByKey(tk::ControlIdOf(control), utf8.c_str());
+  }
+  bool FileDialogShown() override { return FileDialogIsOpen() != 0; }
+  void ChooseInDialog(const std::string& name, const std::string& bytes) override {
+    ChooseFileNamed(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  }
+  void CancelDialog() override { CancelFileDialog(); }
+  void DropFile(const ByteText& control, const std::string& name, const std::string& bytes) override {
+    DropFileOn(tk::ControlIdOf(control), name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   }
   std::string SelectedText(const ByteText& control) override {
     char* selected = SelectionOf(tk::ControlIdOf(control));

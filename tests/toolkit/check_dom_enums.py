@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Holds the page side of the browser backend (toolkit/web/dom.js) to the
+C++ it mirrors by hand: the enumerations and constants of toolkit.h,
+backend.h and color.h, and the order in which web_backend.cpp's
+NumbersOf(const Control&) sends a control's numbers (dom.js's ROW, with its
+FLAGS and COLOURS). A value added or moved on one side alone would make the
+page read every control or input wrongly; this says which one first.
+
+Usage: check_dom_enums.py SOURCE_DIR
+"""
+
+import ast
+import re
+import sys
+from pathlib import Path
+
+# dom.js's table, the header and the C++ enumeration it mirrors.
+ENUMS = [
+    ("Input", "toolkit/backend.h", "InputKind"),
+    ("Phase", "toolkit/backend.h", "Phase"),
+    ("Verdict", "toolkit/backend.h", "Verdict"),
+    ("Kind", "toolkit/toolkit.h", "Kind"),
+    ("Shape", "toolkit/toolkit.h", "ShapeKind"),
+    ("Alignment", "toolkit/toolkit.h", "Alignment"),
+    ("InputMode", "toolkit/toolkit.h", "InputMode"),
+    ("Step", "toolkit/toolkit.h", "DrawStep::Type"),
+]
+
+# dom.js's constant (a table's member as TABLE.member), the header and the
+# C++ constant.
+CONSTANTS = [
+    ("FRAME.left", "toolkit/backend.h", "kFrameLeft"),
+    ("FRAME.right", "toolkit/backend.h", "kFrameRight"),
+    ("FRAME.top", "toolkit/backend.h", "kFrameTop"),
+    ("FRAME.bottom", "toolkit/backend.h", "kFrameBottom"),
+    ("WINDOW", "toolkit/backend.h", "kWindowId"),
+    ("DEFAULT_COLOR", "toolkit/color.h", "kDefaultColor"),
+    ("MAX_FILE_BYTES", "toolkit/toolkit.h", "kMaxFileBytes"),
+]
+
+DOM = "toolkit/web/dom.js"
+NUMBERS = "toolkit/web/web_backend.cpp"
+
+
+class Mismatch(Exception):
+    pass
+
+
+def without_comments(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+# Integer expressions as the sources write them: 3, -1, 0xFF000000u,
+# std::size_t{8} << 20.
+OPERATORS = {ast.Add: lambda a, b: a + b, ast.Sub: lambda a, b: a - b, ast.Mult: lambda a, b: a * b,
+             ast.LShift: lambda a, b: a << b, ast.BitOr: lambda a, b: a | b}
+
+
+def integer(expression, where):
+    text = re.sub(r"(?:std::)?size_t\{([^}]*)\}", r"(\1)", expression.strip())
+    text = re.sub(r"\b(0[xX][0-9a-fA-F]+|\d+)[uUlL]+\b", r"\1", text)
+
+    def value(node):
+        if isinstance(node, ast.Constant) and isinstance(node.value, int):
+            return node.value
+        if isinstance(node, ast.UnaryOp) and isinstance(node.op, ast.USub):
+            return -value(node.operand)
+        if isinstance(node, ast.BinOp) and type(node.op) in OPERATORS:
+            return OPERATORS[type(node.op)](value(node.left), value(node.right))
+        raise Mismatch(f"{where}: cannot read the value {expression.strip()!r}")
+
+    try:
+        return value(ast.parse(text, mode="eval").body)
+    except SyntaxError:
+        raise Mismatch(f"{where}: cannot read the value {expression.strip()!r}") from None
+
+
+def cpp_enum(source, path, name):
+    """The enumerators of `enum class name` (or Outer::Inner for one declared
+    inside a struct), in order, with their values."""
+    text = without_comments(source)
+    if "::" in name:
+        outer, inner = name.split("::")
+        match = re.search(r"struct\s+" + outer + r"\s*\{(.*?)\n\};", text, re.S)
+        if not match:
+            raise Mismatch(f"{path}: no struct {outer}")
+        text, name = match.group(1), inner
+    match = re.search(r"enum\s+class\s+" + name + r"\s*(?::\s*[\w:]+\s*)?\{([^}]*)\}", text)
+    if not match:
+        raise Mismatch(f"{path}: no enum class {name}")
+    members = []
+    following = 0
+    for entry in match.group(1).split(","):
+        entry = entry.strip()
+        if not entry:
+            continue
+        member, _, given = entry.partition("=")
+        following = integer(given, f"{path} {name}::{member.strip()}") if given else following
+        members.append((member.strip(), following))
+        following += 1
+    return members
+
+
+def cpp_constant(source, path, name):
+    match = re.search(r"constexpr\s+[\w:]+\s+" + name + r"\s*=\s*([^;]+);", without_comments(source))
+    if not match:
+        raise Mismatch(f"{path}: no constant {name}")
+    return integer(match.group(1), f"{path} {name}")
+
+
+def js_table(dom, name):
+    """A `const NAME = { key: value, ... };` of dom.js, in order."""
+    match = re.search(r"\bconst\s+" + name + r"\s*=\s*\{([^}]*)\};", dom)
+    if not match:
+        raise Mismatch(f"{DOM}: no table {name}")
+    members = []
+    for entry in match.group(1).split(","):
+        if entry.strip():
+            key, _, value = entry.partition(":")
+            members.append((key.strip(), integer(value, f"{DOM} {name}.{key.strip()}")))
+    return members
+
+
+def js_constant(dom, name):
+    if "." in name:
+        table, member = name.split(".")
+        values = dict(js_table(dom, table))
+        if member not in values:
+            raise Mismatch(f"{DOM}: {table} has no {member}")
+        return values[member]
+    match = re.search(r"\bconst\s+" + name + r"\s*=\s*([^;{\[]+);", dom)
+    if not match:
+        raise Mismatch(f"{DOM}: no constant {name}")
+    return integer(match.group(1), f"{DOM} {name}")
+
+
+def js_list(dom, name):
+    match = re.search(r"\bconst\s+" + name + r"\s*=\s*\[([^\]]*)\];", dom)
+    if not match:
+        raise Mismatch(f"{DOM}: no list {name}")
+    return re.findall(r"'([^']*)'", match.group(1))
+
+
+def shown(value):
+    """Colours read best in hexadecimal, as the sources write them."""
+    return f"0x{value:X}" if value >= 0x1000000 else str(value)
+
+
+def compare_enum(js_name, js_members, path, cpp_name, cpp_members):
+    js_values = dict(js_members)
+    for member, value in cpp_members:
+        if member not in js_values:
+            raise Mismatch(f"{DOM}: {js_name} lacks {member} ({cpp_name}::{member} is {value} in {path})")
+        if js_values[member] != value:
+            raise Mismatch(f"{DOM}: {js_name}.{member} is {js_values[member]}, "
+                           f"but {cpp_name}::{member} is {value} in {path}")
+    known = {member for member, _ in cpp_members}
+    for member, value in js_members:
+        if member not in known:
+            raise Mismatch(f"{DOM}: {js_name}.{member} ({value}) is no member of {cpp_name} in {path}")
+
+
+def top_level_items(text):
+    items, depth, start = [], 0, 0
+    for at, character in enumerate(text):
+        if character in "({[":
+            depth += 1
+        elif character in ")}]":
+            depth -= 1
+        elif character == "," and depth == 0:
+            items.append(text[start:at])
+            start = at + 1
+    items.append(text[start:])
+    return [item.strip() for item in items if item.strip()]
+
+
+def control_numbers(source):
+    """NumbersOf(const Control&)'s items in order, each as the member it
+    sends (font.height as fontHeight), with whether it is a flag."""
+    text = without_comments(source)
+    match = re.search(r"NumbersOf\(const\s+Control&\s*control\)\s*\{\s*return\s*\{(.*?)\};\s*\}", text, re.S)
+    if not match:
+        raise Mismatch(f"{NUMBERS}: no NumbersOf(const Control& control) returning a braced list")
+    numbers = []
+    for item in top_level_items(match.group(1)):
+        members = set(re.findall(r"\bcontrol\.(\w+(?:\.\w+)*)", item))
+        if len(members) != 1:
+            raise Mismatch(f"{NUMBERS}: NumbersOf's item {item!r} sends no single member of the control")
+        words = members.pop().split(".")
+        name = words[0] + "".join(word[:1].upper() + word[1:] for word in words[1:])
+        numbers.append((name, words, bool(re.search(r"\?\s*1\s*:\s*0", item))))
+    return numbers
+
+
+def colour_members(toolkit):
+    match = re.search(r"struct\s+Control\s*\{(.*?)\n\};", without_comments(toolkit), re.S)
+    if not match:
+        raise Mismatch("toolkit/toolkit.h: no struct Control")
+    return set(re.findall(r"\bColor\s+(\w+)", match.group(1)))
+
+
+def check(root):
+    sources = {}
+
+    def read(path):
+        if path not in sources:
+            sources[path] = (root / path).read_text(encoding="utf-8")
+        return sources[path]
+
+    dom = without_comments(read(DOM))
+    for js_name, path, cpp_name in ENUMS:
+        compare_enum(js_name, js_table(dom, js_name), path, cpp_name, cpp_enum(read(path), path, cpp_name))
+    for js_name, path, cpp_name in CONSTANTS:
+        js_value, cpp_value = js_constant(dom, js_name), cpp_constant(read(path), path, cpp_name)
+        if js_value != cpp_value:
+            raise Mismatch(f"{DOM}: {js_name} is {shown(js_value)}, but {cpp_name} is {shown(cpp_value)} in {path}")
+
+    numbers = control_numbers(read(NUMBERS))
+    row = js_list(dom, "ROW")
+    for at, (name, _, _) in enumerate(numbers):
+        if at >= len(row):
+            raise Mismatch(f"{DOM}: ROW ends before {name!r}, NumbersOf's item {at} in {NUMBERS}")
+        if row[at] != name:
+            raise Mismatch(f"{DOM}: ROW[{at}] is {row[at]!r}, but NumbersOf's item {at} in {NUMBERS} is {name!r}")
+    if len(row) > len(numbers):
+        raise Mismatch(f"{DOM}: ROW[{len(numbers)}] {row[len(numbers)]!r} is more than NumbersOf sends in {NUMBERS}")
+    flags = {name for name, _, flag in numbers if flag}
+    if set(js_list(dom, "FLAGS")) != flags:
+        raise Mismatch(f"{DOM}: FLAGS is {sorted(js_list(dom, 'FLAGS'))}, but NumbersOf sends "
+                       f"{sorted(flags)} as 1 or 0 in {NUMBERS}")
+    colour_names = colour_members(read("toolkit/toolkit.h"))
+    colours = {name for name, words, _ in numbers if len(words) == 1 and words[0] in colour_names}
+    if set(js_list(dom, "COLOURS")) != colours:
+        raise Mismatch(f"{DOM}: COLOURS is {sorted(js_list(dom, 'COLOURS'))}, but the Color members NumbersOf "
+                       f"sends are {sorted(colours)}")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    try:
+        check(Path(sys.argv[1]))
+    except Mismatch as mismatch:
+        print(f"dom.js and the C++ disagree: {mismatch}", file=sys.stderr)
+        return 1
+    print("dom.js agrees with the backend's enumerations, constants and control numbers")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
