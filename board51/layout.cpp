@@ -62,10 +62,10 @@ tk::WindowLayout BoardWindowLayout() {
                .text = "P1 发光二极管（低电平亮）"_gbk});
   for (int led = 0; led < kLeds; ++led) {
     const auto at = static_cast<std::size_t>(led);
-    c.push_back({.kind = ShapeBox, .name = names.leds[at], .x = 12 + 24 * led, .y = 170, .width = 16, .height = 16,
+    c.push_back({.kind = ShapeBox, .name = names.leds[at], .x = 14 + 28 * led, .y = 168, .width = 16, .height = 16,
                  .shape = tk::ShapeKind::Circle, .fill = seg7demo::kLampUnlit});
-    c.push_back({.kind = Label, .name = names.ledBitLabels[at], .x = 8 + 24 * led, .y = 188, .width = 24,
-                 .height = 14, .text = "P1." + std::to_string(led), .font = {"", 9, false}});
+    c.push_back({.kind = Label, .name = names.ledBitLabels[at], .x = 8 + 28 * led, .y = 186, .width = 28,
+                 .height = 14, .text = "P1." + std::to_string(led)});
   }
 
   // The keys on P3.2-P3.5, held down by the mouse, a finger or keys 1-4.
