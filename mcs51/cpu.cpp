@@ -54,8 +54,6 @@ void Cpu::Reset() {
   mode0_count_ = -1;
   mode0_receiving_ = false;
   mode0_shift_ = 0;
-  mode2_clocks_ = 0;
-  sbuf_tx_ = 0;
   rxd_queue_.clear();
   rxd_bit_ = -1;
   rxd_div16_ = 0;

@@ -235,8 +235,6 @@ class Cpu {
   int mode0_count_ = -1;       // mode 0: machine cycles into the shift
   bool mode0_receiving_ = false;
   std::uint8_t mode0_shift_ = 0;
-  std::uint32_t mode2_clocks_ = 0;  // mode 2: oscillator clocks into a sample period
-  std::uint8_t sbuf_tx_ = 0;
 
   // A terminal's bytes on RXD: the frame in flight, bit by bit, at the
   // program's own sample clock.

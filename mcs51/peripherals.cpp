@@ -271,7 +271,6 @@ void Cpu::PlanNextEvent() {
 // ---- The serial port.
 
 void Cpu::StartTransmit(std::uint8_t value) {
-  sbuf_tx_ = value;
   const std::uint8_t scon = SfrRef(sfr::kScon);
   if ((scon & (kSm0 | kSm1)) == 0) {
     mode0_count_ = 0;
