@@ -267,19 +267,26 @@ void OnFrame(double milliseconds) {
     session.lastFrame = milliseconds;
     Board& board = session.board;
     const double before = board.seconds();
-    if (tk::GetChecked(ControlNames().fullSpeed)) {
-      // As fast as the machine allows: simulated milliseconds, one after
-      // another, until the frame's share of the machine's time is used.
-      const auto start = std::chrono::steady_clock::now();
-      const auto budget = std::chrono::duration<double, std::milli>(kFullSpeedBudgetMilliseconds);
-      const auto slice = static_cast<std::uint64_t>(board.CyclesPerSecond() / 1000) + 1;
-      while (!board.halted() && std::chrono::steady_clock::now() - start < budget) board.Run(slice);
+    // Simulated milliseconds, one after another: at full speed until the
+    // frame's share of the machine's time is used, in real time until the
+    // board has caught up with the clock. A machine too slow for the crystal
+    // lets the board fall behind rather than the window stall.
+    const auto start = std::chrono::steady_clock::now();
+    const auto slice = static_cast<std::uint64_t>(board.CyclesPerSecond() / 1000) + 1;
+    const bool fullSpeed = tk::GetChecked(ControlNames().fullSpeed);
+    const double budget = fullSpeed ? kFullSpeedBudgetMilliseconds : kRealTimeBudgetMilliseconds;
+    const auto spent = [&] {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (fullSpeed) {
+      while (!board.halted() && spent() < budget) board.Run(slice);
     } else {
       session.cycleDebt += elapsed * board.CyclesPerSecond() / 1000;
-      if (session.cycleDebt >= 1) {
-        const auto due = static_cast<std::uint64_t>(session.cycleDebt);
+      while (!board.halted() && session.cycleDebt >= 1 && spent() < budget) {
+        const auto due = std::min(static_cast<std::uint64_t>(session.cycleDebt), slice);
         session.cycleDebt -= static_cast<double>(board.Run(due));
       }
+      if (session.cycleDebt >= 1) session.cycleDebt = 0;
     }
     // A reset in between sets the clock back: that stretch counts as none.
     const double simulated = std::max(board.seconds() - before, 0.0);

@@ -19,6 +19,9 @@ inline constexpr double kMaxFrameMilliseconds = 100;
 // At full speed, the share of each frame the board may run for, in
 // milliseconds of the machine's time: the window stays responsive.
 inline constexpr double kFullSpeedBudgetMilliseconds = 12;
+// In real time, the most of the machine's time one frame's running may
+// take: more than a frame's own 16.7 ms would leave the window behind.
+inline constexpr double kRealTimeBudgetMilliseconds = 14;
 // How long a message holds the status line while the board runs.
 inline constexpr double kMessageMilliseconds = 4000;
 
