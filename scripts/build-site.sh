@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Usage: scripts/build-site.sh
-# Builds the three programs for the browser with Emscripten into a static
+# Builds the four programs for the browser with Emscripten into a static
 # site: an index page, a page per program with its .js and .wasm, the style
 # sheet and the Song face cut down to the programs' characters. Installs the
 # [web] packages that are missing and builds GMP for WebAssembly when it is

@@ -29,7 +29,7 @@ for size in 48 192 512; do render "$app" "$size" "$site/icon-$size.png"; done
 for size in 192 512; do render_on_face "$app" "$size" "$site/icon-maskable-$size.png"; done
 render_on_face "$app" 180 "$site/apple-touch-icon.png"
 
-declare -A program_icons=([seg7demo]=Seg7Demo [baudfind]=BaudFind [radixconv]=RadixConv)
+declare -A program_icons=([seg7demo]=Seg7Demo [baudfind]=BaudFind [radixconv]=RadixConv [board51]=Board51)
 for program in "${!program_icons[@]}"; do
   svg=$icons/org.mcuteach.${program_icons[$program]}.svg
   render "$svg" 48 "$site/$program-icon.png"

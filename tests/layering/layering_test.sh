@@ -9,7 +9,7 @@ build_dir=$2
 status=0
 
 # Folders whose code knows no GUI library.
-neutral=(radixcore mcs51 run51 toolkit seg7demo baudfind radixconv)
+neutral=(radixcore mcs51 run51 toolkit seg7demo baudfind radixconv board51)
 
 cd "$source_dir"
 offenders=$(grep -rlE '^\s*#\s*include\s*[<"](Q[A-Za-z]|qt|fontconfig/)' "${neutral[@]}" \
@@ -27,6 +27,15 @@ io=$(grep -rlE '^\s*#\s*include\s*<(iostream|fstream|chrono|thread|filesystem|ct
 if [[ -n "$io" ]]; then
   echo "these processor files do I/O or read a clock:"
   echo "$io"
+  status=1
+fi
+
+# The board itself is pure logic, tested without a window: only the board's
+# window code includes the toolkit.
+board_core=$(grep -lE '^\s*#\s*include\s*[<"]toolkit/' board51/board.* board51/terminal_text.* || true)
+if [[ -n "$board_core" ]]; then
+  echo "these files of the board's core include the toolkit:"
+  echo "$board_core"
   status=1
 fi
 

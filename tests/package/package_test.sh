@@ -11,9 +11,9 @@ source "$source_dir/tests/smoke/xsession.sh"
 scratch=$(mktemp -d)
 trap 'xs_cleanup; rm -rf "$scratch"' EXIT
 
-ids=(org.mcuteach.Seg7Demo org.mcuteach.BaudFind org.mcuteach.RadixConv)
-programs=(seg7demo baudfind radixconv)
-titles=("Velbrisk-数码管显示驱动演示" "寻找波特率" "(进制转换|请输入十进制数)")
+ids=(org.mcuteach.Seg7Demo org.mcuteach.BaudFind org.mcuteach.RadixConv org.mcuteach.Board51)
+programs=(seg7demo baudfind radixconv board51)
+titles=("Velbrisk-数码管显示驱动演示" "寻找波特率" "(进制转换|请输入十进制数)" "单片机实验板")
 
 expect_files() {
   local root=$1
@@ -28,12 +28,13 @@ expect_files() {
     desktop-file-validate "$root/usr/share/applications/$id.desktop" || xs_fail "$id.desktop does not validate"
     appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" > "$scratch/appstream.log" 2>&1 ||
       { cat "$scratch/appstream.log"; xs_fail "$id.metainfo.xml does not validate"; }
+    local png="$root/usr/share/icons/hicolor/48x48/apps/$id.png"
+    [[ "$(file -b --mime-type "$png")" == image/png ]] || xs_fail "$id's icon is no PNG"
+    identify -format '%wx%h' "$png" | grep -qx 48x48 || xs_fail "$id's icon is not 48x48"
   done
   [[ -x "$root/usr/bin/run51" ]] || xs_fail "$root lacks usr/bin/run51"
   [[ -f "$root/usr/share/man/man1/run51.1" ]] || xs_fail "$root lacks run51's manual page"
   "$root/usr/bin/run51" --help | grep -q -- '--trace' || xs_fail "run51 --help does not describe --trace"
-  [[ "$(file -b --mime-type "$root/usr/share/icons/hicolor/48x48/apps/${ids[0]}.png")" == image/png ]] || xs_fail "icon is no PNG"
-  identify -format '%wx%h' "$root/usr/share/icons/hicolor/48x48/apps/${ids[0]}.png" | grep -qx 48x48 || xs_fail "icon is not 48x48"
 }
 
 # 1. cmake --install honours DESTDIR staging.
@@ -51,7 +52,7 @@ for program in "${programs[@]}" run51; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in fonts-arphic-uming libqt6widgets6 libqt6gui6 libqt6core6 libgmp10 libc6; do
+for needed in fonts-arphic-uming qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libgmp10 libc6; do
   grep -q "$needed" <<<"$depends" || xs_fail "Depends lacks $needed"
 done
 dpkg -x "$deb" "$scratch/root"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What ./run.sh installs: the [run] section of packages.txt and everything
 # it depends on must hold no second compiler, no test or benchmark library
-# and no headless test tool, and the programs must configure without any of
-# the test tools present.
+# and no headless test tool, the programs must configure without any of the
+# test tools present, and every tool the build runs (SDCC for the board's
+# examples among them) must come with [run].
 # Usage: run_packages_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -36,3 +37,17 @@ cmake -S "$source_dir" -B "$scratch/build" -DBUILD_TESTING=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > "$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log"; echo "the programs do not configure without the test tools"; exit 1; }
 echo "the programs configure without the test tools"
+
+# A tool the build found but [run] does not bring in would be missing on a
+# fresh machine, and ./run.sh would stop half-way through the build.
+tools=$(sed -n 's/^[A-Za-z0-9_]*_EXECUTABLE:FILEPATH=\(\/.*\)$/\1/p' "$scratch/build/CMakeCache.txt")
+[[ -n "$tools" ]] || { echo "the build's cache names no tool it runs"; exit 1; }
+while read -r tool; do
+  # dpkg knows a file by the path its package ships, which may be the link's target.
+  owners=$( (dpkg -S "$tool" || dpkg -S "$(realpath "$tool")") 2>/dev/null |
+    sed -n 's/: .*//p' | tr ',' '\n' | sed 's/^ *//; s/:.*//')
+  [[ -n "$owners" ]] || { echo "$tool belongs to no installed package"; exit 1; }
+  grep -qxFf <(echo "$owners") "$scratch/closure" ||
+    { echo "$tool comes from $(echo $owners), which [run] does not install"; exit 1; }
+done <<<"$tools"
+echo "the tools the build runs come with [run]: $(echo $tools)"
