@@ -20,7 +20,7 @@ output_dir=${1:-$here/build-web/fonts}
 face_file=/usr/share/fonts/truetype/arphic/uming.ttc
 face_name="AR PL UMing CN"
 # Every folder whose texts reach the screen.
-source_folders=(seg7demo baudfind radixconv radixcore)
+source_folders=(seg7demo baudfind radixconv board51 mcs51 radixcore)
 # Debian's fontTools and Brotli are modules of the system's Python, which
 # another python3 earlier on the PATH would not see.
 python=/usr/bin/python3
@@ -41,12 +41,14 @@ for path in sys.stdin.read().split():
         for match in token.finditer(source.read()):
             found.update(ch for ch in (match.group(2) or match.group(3) or "") if ord(ch) >= 0x80)
 # Every character of the pages, the worker and the manifest, whose
-# text is all shown.
+# text is all shown, and of the board's examples, whose sources the board
+# shows whole, comments and all, beside their captions.
 for path in sys.argv[2:]:
     with open(path, encoding="utf-8") as page:
         found.update(ch for ch in page.read() if ord(ch) >= 0x80)
 sys.stdout.write("".join(sorted(found)))
-' "$here" "$here"/web/site/*.in "$here"/web/site/*.webmanifest > "$characters"
+' "$here" "$here"/web/site/*.in "$here"/web/site/*.webmanifest \
+  "$here"/board51/examples/*.c "$here"/board51/examples/*.asm "$here"/board51/examples/examples.cmake > "$characters"
 
 face_index=$("$python" -c '
 import sys
