@@ -77,12 +77,12 @@ TEST_P(BoardMonkeyRun, TheBoardKeepsItsShapeWhateverTheUserDoes) {
       .checkBoxes = {names.fullSpeed, names.otherWiring},
       .sliders = {},
       .timers = {},
-      .frameTimers = {names.frames},
-      .hexPastes = true,
+      .hugePasteLength = 100'000,
   };
+  const monkey::BoardTargets board{.frameTimers = {names.frames}, .hexPastes = true};
   targets.buttons.insert(targets.buttons.end(), names.examples.begin(), names.examples.end());
   targets.buttons.insert(targets.buttons.end(), names.keys.begin(), names.keys.end());
-  monkey::Run("board51", targets, GetParam(), monkey::EventCount(600), CheckBoard);
+  monkey::Run("board51", targets, board, GetParam(), monkey::EventCount(600), CheckBoard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BoardMonkeyRun, ::testing::ValuesIn(monkey::Seeds()), monkey::SeedName);

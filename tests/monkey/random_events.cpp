@@ -82,7 +82,8 @@ const Stroke kEditingStrokes[] = {
 
 class EventSource {
  public:
-  EventSource(std::uint64_t seed, const Targets& targets) : random_(seed), targets_(targets) {}
+  EventSource(std::uint64_t seed, const Targets& targets, const BoardTargets& board)
+      : random_(seed), targets_(targets), board_(board) {}
 
   Event Next() {
     for (;;) {
@@ -104,7 +105,7 @@ class EventSource {
         }
         if (!running.empty()) return Named(Action::Tick, Pick(running));
         std::vector<ByteText> framing;
-        for (const ByteText& timer : targets_.frameTimers) {
+        for (const ByteText& timer : board_.frameTimers) {
           if (tk::GetFrameTimerRunning(timer)) framing.push_back(timer);
         }
         if (!framing.empty()) return Named(Action::Frame, Pick(framing));
@@ -157,7 +158,7 @@ class EventSource {
   Event Paste() {
     Event event;
     event.action = Action::Paste;
-    if (targets_.hexPastes && Chance(40)) {
+    if (board_.hexPastes && Chance(40)) {
       event.text = HexText();
       return event;
     }
@@ -253,6 +254,7 @@ class EventSource {
 
   std::mt19937_64 random_;
   const Targets& targets_;
+  const BoardTargets& board_;
 };
 
 QWidget* FocusOrWindow() {
@@ -402,7 +404,12 @@ int EventCount(int fallback) {
 }
 
 void Run(const char* program, const Targets& targets, std::uint64_t seed, int count, const Check& check) {
-  EventSource source(seed, targets);
+  Run(program, targets, BoardTargets{}, seed, count, check);
+}
+
+void Run(const char* program, const Targets& targets, const BoardTargets& board, std::uint64_t seed, int count,
+         const Check& check) {
+  EventSource source(seed, targets, board);
   std::deque<std::string> recent;
   constexpr std::size_t kRecentShown = 8;
   QElapsedTimer clock;

@@ -28,12 +28,16 @@ struct Targets {
   std::vector<ByteText> checkBoxes;
   std::vector<ByteText> sliders;
   std::vector<ByteText> timers;
+  // The length of the rare huge paste.
+  int hugePasteLength = 100'000;
+};
+
+// What a window with frame timers and programs to load adds.
+struct BoardTargets {
   std::vector<ByteText> frameTimers;
   // Whether some pastes carry a program: Intel HEX of random code, at
   // times with a fault in it.
   bool hexPastes = false;
-  // The length of the rare huge paste.
-  int hugePasteLength = 100'000;
 };
 
 enum class Action { Key, Paste, Click, DoubleClick, SliderRelease, CheckBoxClick, ButtonClick, Tick, Frame };
@@ -77,6 +81,8 @@ int EventCount(int fallback);
 // Runs `count` events from `seed` against the current window, checking after
 // each one. Prints events per second and the slowest event at the end.
 void Run(const char* program, const Targets& targets, std::uint64_t seed, int count, const Check& check);
+void Run(const char* program, const Targets& targets, const BoardTargets& board, std::uint64_t seed, int count,
+         const Check& check);
 
 // The control a widget belongs to ("" for none).
 ByteText ControlOf(const QWidget* widget);
