@@ -41,7 +41,7 @@ for path in sys.stdin.read().split():
         for match in token.finditer(source.read()):
             found.update(ch for ch in (match.group(2) or match.group(3) or "") if ord(ch) >= 0x80)
 # Every character of the pages, the worker and the manifest, whose
-# text is all shown, and of the board's examples, whose sources the board
+# text is all shown, and of the examples of the board, whose sources it
 # shows whole, comments and all, beside their captions.
 for path in sys.argv[2:]:
     with open(path, encoding="utf-8") as page:
