@@ -4,24 +4,30 @@
 // by the service worker against an empty page with one canvas, how long
 // real key releases in radixconv take at the median and at the worst, and
 // how a million-character paste is taken against a plain page that writes
-// texts of the same lengths into plain inputs. Prints one table.
+// texts of the same lengths into plain inputs, and the board's processor use
+// running 例2 in real time at 12 MHz against a page with nothing but a
+// requestAnimationFrame loop, with the frames from a held key to the lamps'
+// change. Prints one table.
 //
 // Usage: node bench/web_bench.mjs SITE_DIR [SECTION...]
-// where a section is transfer, paint, keys or paste; all four by default.
+// where a section is transfer, paint, keys, paste or board; all five by
+// default.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { launchBrowser, serveSite } from '../tests/browser/harness.mjs';
 
 const siteDir = path.resolve(process.argv[2] || 'build-web/site');
-const programs = ['seg7demo', 'baudfind', 'radixconv'];
-const SECTIONS = ['transfer', 'paint', 'keys', 'paste'];
+const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
+const SECTIONS = ['transfer', 'paint', 'keys', 'paste', 'board'];
 const sections = process.argv.length > 3 ? process.argv.slice(3) : SECTIONS;
 for (const section of sections) {
   if (!SECTIONS.includes(section)) throw new Error(`no section ${section}: one of ${SECTIONS.join(', ')}`);
 }
 const PAIRS = 15;
 const PASTE_TRIALS = 3;
+const BOARD_PAIRS = 5;
+const KEY_PRESSES = 24;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -210,6 +216,192 @@ async function millionPaste(browser, url, selector, character) {
   return { answered, lengths };
 }
 
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// The processor time every thread of every process of the browser has run
+// (the browser's own, the GPU's, the pages'), in nanoseconds by thread, from
+// the kernel's per-thread run times: finer than the processes' 10 ms ticks.
+function browserThreadTimes(browserPid) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone since the listing
+    }
+  }
+  const family = new Set([browserPid]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (!family.has(pid) && family.has(parent)) {
+        family.add(pid);
+        grown = true;
+      }
+    }
+  }
+  const times = new Map();
+  for (const pid of family) {
+    let threads = [];
+    try {
+      threads = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of threads) {
+      try {
+        times.set(`${pid}/${tid}`, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
+      } catch {
+        // the thread ended since the listing
+      }
+    }
+  }
+  return times;
+}
+
+// Seconds of processor time between two readings; a thread that began in
+// between counts whole, one that ended in between is lost (rare once a page
+// runs steadily).
+function cpuSecondsBetween(before, after) {
+  let total = 0;
+  for (const [thread, ran] of after) total += ran - (before.get(thread) || 0);
+  return total / 1e9;
+}
+
+// A page's counter of the frames it is shown: a requestAnimationFrame loop,
+// the floor's whole work, and the same loop added to the board's page.
+const FRAME_COUNTER = 'window.benchFrames = 0; (function frame() { window.benchFrames++; requestAnimationFrame(frame); })();';
+
+// The processor use of a page over `seconds` of its running, after `warm`
+// seconds: the whole browser's, as a share of one core, the page's main
+// thread's tasks (DevTools' TaskDuration), and the frames it was shown.
+async function pageProcessorUse(browser, page, warm, seconds) {
+  const devtools = await page.createCDPSession();
+  await devtools.send('Performance.enable');
+  const taskSeconds = async () => (await devtools.send('Performance.getMetrics')).metrics
+    .find((metric) => metric.name === 'TaskDuration').value;
+  await sleep(warm * 1000);
+  const pid = browser.process().pid;
+  const threadsBefore = browserThreadTimes(pid);
+  const tasksBefore = await taskSeconds();
+  const framesBefore = await page.evaluate(() => window.benchFrames);
+  const started = performance.now();
+  await sleep(seconds * 1000);
+  const threadsAfter = browserThreadTimes(pid);
+  const wall = (performance.now() - started) / 1000;
+  const tasks = (await taskSeconds()) - tasksBefore;
+  const frames = (await page.evaluate(() => window.benchFrames)) - framesBefore;
+  await devtools.detach();
+  return {
+    percent: (100 * cpuSecondsBetween(threadsBefore, threadsAfter)) / wall,
+    pageThreadPercent: (100 * tasks) / wall,
+    framesPerSecond: frames / wall,
+  };
+}
+
+// The board's page with its own window in place of the page's copy.
+async function boardPage(browser, origin) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/board51.html`);
+  await page.waitForSelector('.tk-window', { visible: true });
+  await page.waitForFunction(() => document.querySelector('.tk-early') === null);
+  return page;
+}
+
+// The board's status line: its machine cycles and seconds since the reset.
+async function boardClock(page) {
+  const status = await page.$eval('[aria-label="状态"]', (box) => box.value);
+  const cycles = /周期 (\d+)/.exec(status);
+  const seconds = /时间 ([\d.]+)/.exec(status);
+  if (!cycles || !seconds) throw new Error(`the board's status line has no clock: ${status}`);
+  return { cycles: Number(cycles[1]), seconds: Number(seconds[1]) };
+}
+
+const BOARD_WARM_SECONDS = 5;  // past the status line's 4 s load message
+const FLOOR_WARM_SECONDS = 1;
+const SPAN_SECONDS = 5;
+
+// 例2 clicked, then 12000000 typed into 晶振频率(Hz) over the 11059200 the
+// example sets; the release of the last key applies it. Measured as
+// pageProcessorUse, with the board's own clock read from its status line.
+async function boardExample2(browser, origin) {
+  const page = await boardPage(browser, origin);
+  await page.click('[aria-label="例2"]');
+  const crystal = '[aria-label="晶振频率(Hz)"]';
+  await page.focus(crystal);
+  await page.$eval(crystal, (box) => box.select());
+  await page.keyboard.type('12000000');
+  if ((await page.$eval(crystal, (box) => box.value)) !== '12000000') throw new Error('the crystal was not typed');
+  await page.evaluate(FRAME_COUNTER);
+  await sleep(BOARD_WARM_SECONDS * 1000);
+  const clockBefore = await boardClock(page);
+  const wallBefore = performance.now();
+  const use = await pageProcessorUse(browser, page, 0, SPAN_SECONDS);
+  const clockAfter = await boardClock(page);
+  const wall = (performance.now() - wallBefore) / 1000;
+  await page.close();
+  return {
+    ...use,
+    speed: (clockAfter.seconds - clockBefore.seconds) / wall,
+    cyclesPerSecond: (clockAfter.cycles - clockBefore.cycles) / wall,
+  };
+}
+
+async function frameFloor(browser, origin) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/frame.html`);
+  const use = await pageProcessorUse(browser, page, FLOOR_WARM_SECONDS, SPAN_SECONDS);
+  await page.close();
+  return use;
+}
+
+// K1 held down by the keyboard's 1 (the focus on a button) KEY_PRESSES
+// times, each press some way into a frame, and for each the frames the page
+// shows from the key down until `lamps` read otherwise than at the key down,
+// 亮 or not (a scanned digit's shade varies a little from frame to frame;
+// its reading does not). The counting loop is asked for after the board's
+// frame timer, so it sees each frame as the board's tick left it.
+async function keyToLamp(page, lamps) {
+  await page.evaluate((names) => {
+    const elements = names.map((name) => document.querySelector(`[aria-label="${name}"]`));
+    const reading = () => elements.map((lamp) => (lamp.getAttribute('aria-description') === '亮' ? '1' : '0')).join('');
+    const watch = { last: '', steady: 0, pressed: false, frames: 0, before: '', at: 0, results: [] };
+    window.benchKey = watch;
+    window.addEventListener('keydown', (event) => {
+      if (event.key !== '1' || event.repeat) return;
+      Object.assign(watch, { pressed: true, frames: 0, before: reading(), at: performance.now() });
+    }, true);
+    (function frame() {
+      requestAnimationFrame(frame);
+      const now = reading();
+      if (watch.pressed) {
+        watch.frames++;
+        if (now !== watch.before) {
+          watch.results.push({ frames: watch.frames, ms: performance.now() - watch.at });
+          watch.pressed = false;
+        }
+      }
+      watch.steady = now === watch.last ? watch.steady + 1 : 0;
+      watch.last = now;
+    })();
+  }, lamps);
+  for (let press = 0; press < KEY_PRESSES; ++press) {
+    await page.waitForFunction(() => window.benchKey.steady >= 3, { polling: 'raf', timeout: 2000 });
+    await sleep((press % 8) * 2);
+    await page.keyboard.down('1');
+    await page.waitForFunction((count) => window.benchKey.results.length > count, { polling: 'raf', timeout: 1000 },
+      press);
+    await page.keyboard.up('1');
+    await sleep(150);  // 例4 takes the next press once the key has been up for 20 ms
+  }
+  return page.evaluate(() => window.benchKey.results);
+}
+
+// loop: MOV P1,P3 ; SJMP loop. K1 on P3.2 lights the LED on P1.2.
+const COPY_P3_TO_P1 = ':0500000085B09080FBBB\n:00000001FF\n';
+
 // The browser's own floor for a paste: a plain page of plain inputs of the
 // same size and text size, which on each key release after a paste writes
 // texts of the given lengths into the other inputs, as the program writes
@@ -235,6 +427,9 @@ document.addEventListener('keyup', (event) => {
 const site = await serveSite(siteDir);
 const floorDir = fs.mkdtempSync('/tmp/web-floor-');
 fs.writeFileSync(path.join(floorDir, 'paste.html'), PASTE_FLOOR_PAGE);
+fs.writeFileSync(path.join(floorDir, 'frame.html'),
+  '<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body><script>' +
+  FRAME_COUNTER + '</script></body></html>');
 fs.writeFileSync(path.join(floorDir, 'index.html'),
   '<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="icon" href="data:,"></head><body>' +
   '<canvas id="c" width="500" height="350"></canvas><script>' +
@@ -246,6 +441,7 @@ for (const origin of [site.origin, floor.origin]) {
   await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 }
 const rows = [];
+const paintRatios = new Map();  // program: median ratios of its first and repeat visits
 try {
   if (sections.includes('transfer')) {
     for (const program of programs) {
@@ -257,35 +453,114 @@ try {
     rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
       `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', '-', 'fetched by the worker after the paint']);
   }
-  for (const program of sections.includes('paint') ? programs : []) {
-    const url = `${site.origin}/${program}.html`;
-    const repeatContext = await visitedOnce(browser, url);
-    const first = { paints: [], ratios: [], live: [] };
-    const repeat = { paints: [], ratios: [], live: [] };
-    const floors = [];
+  if (sections.includes('paint')) {
+    // Each round takes every program in turn, each beside a floor of its
+    // own just before it, so that load that comes and goes on the machine
+    // falls on every program alike and their ratios compare.
+    const figures = new Map(programs.map((program) => [program, {
+      first: { paints: [], ratios: [], live: [] },
+      repeat: { paints: [], ratios: [], live: [] },
+      floors: [],
+    }]));
+    const repeatContexts = new Map();
     try {
+      for (const program of programs) {
+        repeatContexts.set(program, await visitedOnce(browser, `${site.origin}/${program}.html`));
+      }
       for (let pair = 0; pair < PAIRS; ++pair) {
-        const empty = (await firstVisitPaint(browser, `${floor.origin}/index.html`)).painted;
-        const measured = await firstVisitPaint(browser, url);
-        const again = await firstPaint(repeatContext, url);
-        floors.push(empty);
-        for (const [figures, visit] of [[first, measured], [repeat, again]]) {
-          figures.paints.push(visit.painted);
-          figures.ratios.push(visit.painted / empty);
-          figures.live.push(visit.live);
+        for (const program of programs) {
+          const url = `${site.origin}/${program}.html`;
+          const empty = (await firstVisitPaint(browser, `${floor.origin}/index.html`)).painted;
+          const measured = await firstVisitPaint(browser, url);
+          const again = await firstPaint(repeatContexts.get(program), url);
+          const own = figures.get(program);
+          own.floors.push(empty);
+          for (const [visitFigures, visit] of [[own.first, measured], [own.repeat, again]]) {
+            visitFigures.paints.push(visit.painted);
+            visitFigures.ratios.push(visit.painted / empty);
+            visitFigures.live.push(visit.live);
+          }
         }
       }
     } finally {
-      await repeatContext.close();
+      for (const context of repeatContexts.values()) await context.close();
     }
     const verdict = (ratio) => (ratio <= 1.5 ? 'met' : 'MISSED');
-    for (const [visit, figures] of [['first visit', first], ['repeat visit (worker)', repeat]]) {
-      rows.push([`${program}: navigation to first paint, ${visit}`, `${median(figures.paints).toFixed(1)} ms`,
-        `${median(floors).toFixed(1)} ms one canvas`, `${median(figures.ratios).toFixed(2)}x`,
-        verdict(median(figures.ratios)), '<= 1.5x floor']);
-      rows.push([`${program}: navigation to the program's own window, ${visit}`, `${median(figures.live).toFixed(1)} ms`,
-        `${median(floors).toFixed(1)} ms one canvas`, `${(median(figures.live) / median(floors)).toFixed(2)}x`,
-        '-', 'answers input from here']);
+    for (const program of programs) {
+      const { first, repeat, floors } = figures.get(program);
+      paintRatios.set(program, { first: median(first.ratios), repeat: median(repeat.ratios) });
+      for (const [visit, visitFigures] of [['first visit', first], ['repeat visit (worker)', repeat]]) {
+        rows.push([`${program}: navigation to first paint, ${visit}`, `${median(visitFigures.paints).toFixed(1)} ms`,
+          `${median(floors).toFixed(1)} ms one canvas`, `${median(visitFigures.ratios).toFixed(2)}x`,
+          verdict(median(visitFigures.ratios)), '<= 1.5x floor']);
+        rows.push([`${program}: navigation to the program's own window, ${visit}`,
+          `${median(visitFigures.live).toFixed(1)} ms`, `${median(floors).toFixed(1)} ms one canvas`,
+          `${(median(visitFigures.live) / median(floors)).toFixed(2)}x`, '-', 'answers input from here']);
+      }
+    }
+  }
+  // The board's page against the other programs' pages, each as a ratio to
+  // the one-canvas floor of its own pairs, measured in the same rounds: no
+  // worse than the worst of them.
+  const others = [...paintRatios.keys()].filter((program) => program !== 'board51');
+  if (paintRatios.has('board51') && others.length > 0) {
+    for (const visit of ['first', 'repeat']) {
+      const board = paintRatios.get('board51')[visit];
+      const worst = Math.max(...others.map((program) => paintRatios.get(program)[visit]));
+      rows.push([`board51: first paint, ${visit} visit, against the other pages`, `${board.toFixed(2)}x floor`,
+        others.map((program) => `${program} ${paintRatios.get(program)[visit].toFixed(2)}x`).join(', '),
+        `${(board / worst).toFixed(2)}x`, board <= worst ? 'met' : 'MISSED', "<= the others' worst"]);
+    }
+  }
+  if (sections.includes('board')) {
+    const boards = [];
+    const floors = [];
+    for (let pair = 0; pair < BOARD_PAIRS; ++pair) {
+      // In turns, one first and then the other, so that a burst of load on
+      // the machine falls on both alike.
+      if (pair % 2 === 1) floors.push(await frameFloor(browser, floor.origin));
+      boards.push(await boardExample2(browser, site.origin));
+      if (pair % 2 === 0) floors.push(await frameFloor(browser, floor.origin));
+    }
+    const ratios = boards.map((board, pair) => board.percent / floors[pair].percent);
+    const boardPercent = median(boards.map((board) => board.percent));
+    const ratio = median(ratios);
+    rows.push(['board51: 例2 at 12 MHz, processor use of the browser', `${boardPercent.toFixed(2)} % core`,
+      `${median(floors.map((use) => use.percent)).toFixed(2)} % core rAF loop`, `${ratio.toFixed(2)}x`,
+      boardPercent <= 10 && ratio <= 2 ? 'met' : 'MISSED', '<= 10 % core and <= 2x floor']);
+    rows.push(["board51: 例2 at 12 MHz, the page's main thread", `${median(boards.map((board) => board.pageThreadPercent)).toFixed(2)} % core`,
+      `${median(floors.map((use) => use.pageThreadPercent)).toFixed(2)} % core rAF loop`,
+      `${median(boards.map((board, pair) => board.pageThreadPercent / floors[pair].pageThreadPercent)).toFixed(2)}x`,
+      '-', 'DevTools TaskDuration']);
+    rows.push(['board51: 例2 at 12 MHz, frames shown and board speed',
+      `${median(boards.map((board) => board.framesPerSecond)).toFixed(1)} frames/s`,
+      `${median(floors.map((use) => use.framesPerSecond)).toFixed(1)} frames/s rAF loop`, '-', '-',
+      `${median(boards.map((board) => board.speed)).toFixed(3)}x real time, ` +
+      `${(median(boards.map((board) => board.cyclesPerSecond)) / 1e6).toFixed(3)} M cycles/s`]);
+
+    const keyRows = [
+      ['例4 counts K1 on INT0: LED4', async (page) => {
+        await page.click('[aria-label="例4"]');
+        return ['A4', 'B4', 'C4', 'D4', 'E4', 'F4', 'G4', 'DP4'];
+      }],
+      ['P3 copied to P1: P1.2', async (page) => {
+        await page.evaluate((text) => navigator.clipboard.writeText(text), COPY_P3_TO_P1);
+        await page.focus('[aria-label="运行"]');
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyV');
+        await page.keyboard.up('Control');
+        await page.waitForFunction(() => document.querySelector('[aria-label="状态"]').value.includes('已载入'));
+        return ['P1.2'];
+      }],
+    ];
+    for (const [title, load] of keyRows) {
+      const page = await boardPage(browser, site.origin);
+      const results = await keyToLamp(page, await load(page));
+      await page.close();
+      const frames = results.map((result) => result.frames);
+      rows.push([`board51: key down to the lamps' change, ${title}`, `${median(frames)} frames (max ${Math.max(...frames)})`,
+        `${median(results.map((result) => result.ms)).toFixed(1)} ms median, ${results.length} presses`, '-',
+        Math.max(...frames) <= 1 ? 'met' : 'MISSED', '<= 1 frame']);
     }
   }
   if (sections.includes('keys')) {

@@ -3,9 +3,12 @@
 # in the system's headless Chromium (bench/web_bench.mjs), each beside its
 # floor from the same run: a first visit's transfer, navigation to the
 # window's first paint (first and repeat visit) against an empty page with
-# one canvas, 100 key releases in radixconv's 输入10, and a million-character
-# paste into each field against a plain page that writes the same lengths.
-# Arguments name the sections to run (transfer, paint, keys, paste).
+# one canvas, 100 key releases in radixconv's 输入10, a million-character
+# paste into each field against a plain page that writes the same lengths,
+# and the board's processor use running 例2 at 12 MHz against a page with
+# just a requestAnimationFrame loop, with the frames from a held key to the
+# lamps' change. Arguments name the sections to run (transfer, paint, keys,
+# paste, board). The site is built in build-web/ or $WEB_BUILD_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")

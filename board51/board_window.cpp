@@ -1,5 +1,6 @@
 #include "board51/board_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,18 +40,37 @@ struct Shade {
   ByteText description;
 };
 
-Shade ShadeOf(double share) {
+// 32 steps of light: the eye sees no finer ones.
+constexpr int kSteps = 32;
+// How far a lamp's shade moves toward a new frame's share: a frame holds
+// two or three of a fast scan's slots by turns, and the shade would
+// shimmer with them where the eye sees a steady glow.
+constexpr double kShadeFollows = 0.25;
+
+int StepOf(double share) {
+  const double light = share <= 0.0031308 ? 12.92 * share : 1.055 * std::pow(share, 1 / 2.4) - 0.055;
+  return std::clamp(static_cast<int>(std::lround(light * kSteps)), 1, kSteps);
+}
+
+// What a lamp shows after a frame in which it was lit for `share` of the
+// time. Dark, dim or lit is the frame's own share, at once, so that a key
+// shows on the next frame and a slow scan flickers as it does on a real
+// board; within lit and dim, the shade follows over a few frames and is
+// redrawn only when it has moved by more than a step.
+Shade Present(LampView& view, double share) {
   static const ByteText kLit = "亮"_gbk;
   static const ByteText kDim = "暗"_gbk;
   static const ByteText kDark = "灭"_gbk;
-  if (share < kDarkBelow) return {seg7demo::kLampUnlit, kDark};
-  if (share >= 1) return {seg7demo::kLampLit, kLit};
-  const double light = share <= 0.0031308 ? 12.92 * share : 1.055 * std::pow(share, 1 / 2.4) - 0.055;
-  // 32 steps: the eye sees no finer ones, and a lamp that flickers within a
-  // step is not redrawn.
-  const int step = static_cast<int>(std::lround(light * 32));
-  const int other = 255 - step * 255 / 32;
-  return {tk::Rgb(255, other, other), share >= kLitFrom ? kLit : kDim};
+  if (share < kDarkBelow) {
+    view = {};
+    return {seg7demo::kLampUnlit, kDark};
+  }
+  const bool fresh = view.step == 0 || share >= 1;
+  view.share = fresh ? share : view.share + (share - view.share) * kShadeFollows;
+  const int step = share >= 1 ? kSteps : StepOf(view.share);
+  if (fresh || share >= 1 || std::abs(step - view.step) > 1) view.step = step;
+  const int other = 255 - view.step * 255 / kSteps;
+  return {view.step == kSteps ? seg7demo::kLampLit : tk::Rgb(255, other, other), share >= kLitFrom ? kLit : kDim};
 }
 
 // Reads a field's whole number; false when it is not one in range.
@@ -92,18 +112,21 @@ ByteText StateText(const Session& session) {
 }
 
 ByteText LastStatus;
+double LastStatusAt = -1;  // the frame time the status line was last written
 
 // The lamps, the terminal and the status line as the board stands.
 void Show(Session& session, double now) {
   const Names& names = ControlNames();
   const Frame frame = session.board.TakeFrame();
   for (int lamp = 0; lamp < kSegmentLamps; ++lamp) {
-    const Shade shade = ShadeOf(frame.segments[static_cast<std::size_t>(lamp)]);
+    const auto at = static_cast<std::size_t>(lamp);
+    const Shade shade = Present(session.segmentViews[at], frame.segments[at]);
     tk::SetFillColor(SegmentLamp(lamp), shade.fill, shade.description);
   }
   for (int led = 0; led < kLeds; ++led) {
-    const Shade shade = ShadeOf(frame.leds[static_cast<std::size_t>(led)]);
-    tk::SetFillColor(names.leds[static_cast<std::size_t>(led)], shade.fill, shade.description);
+    const auto at = static_cast<std::size_t>(led);
+    const Shade shade = Present(session.ledViews[at], frame.leds[at]);
+    tk::SetFillColor(names.leds[at], shade.fill, shade.description);
   }
   const std::string received = session.board.TakeReceived();
   if (!received.empty()) {
@@ -119,7 +142,15 @@ void Show(Session& session, double now) {
   const bool holdMessage = !session.message.empty() &&
                            (!session.running || now - session.messageSince < kMessageMilliseconds);
   if (!holdMessage) session.message.clear();
+  // While the board runs, its counters change on every frame: redrawing
+  // the line that often costs the window more than the board itself, and
+  // nobody reads sixty numbers a second.
+  if (session.running && !holdMessage && LastStatusAt >= 0 && now - LastStatusAt < kStatusMilliseconds &&
+      now >= LastStatusAt) {
+    return;
+  }
   const ByteText status = holdMessage ? session.message : StateText(session);
+  LastStatusAt = now;
   if (status != LastStatus) {
     tk::SetText(names.status, status);
     LastStatus = status;
@@ -231,6 +262,7 @@ void OnWindowCreated() {
   tk::SetVisualStyle(2);
   TheSession() = std::make_unique<Session>();
   LastStatus.clear();
+  LastStatusAt = -1;
   tk::SetText(ControlNames().source, "点右边的例程按钮，这里显示它的源程序。"_gbk);
   Show(*TheSession(), 0);
 }
@@ -244,6 +276,7 @@ Session* CurrentSession() { return TheSession().get(); }
 void ReleaseSession() {
   TheSession().reset();
   LastStatus.clear();
+  LastStatusAt = -1;
 }
 
 void LoadProgram(const ByteText& name, std::string_view file) {

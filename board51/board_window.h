@@ -2,6 +2,7 @@
 // The board's window: the handlers that tie the controls to the board, and
 // the loop that runs the program between the window's frames.
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,16 @@ inline constexpr double kRealTimeBudgetMilliseconds = 14;
 // How long a message holds the status line while the board runs.
 inline constexpr double kMessageMilliseconds = 4000;
 
+// How often the status line's counters are rewritten while the board runs.
+inline constexpr double kStatusMilliseconds = 250;
+
+// A lamp as the window last drew it: the share its shade follows, and the
+// step of light shown; step 0 is dark.
+struct LampView {
+  double share = 0;
+  int step = 0;
+};
+
 // Everything the window's handlers share, alive while the window is open.
 struct Session {
   Board board;
@@ -32,6 +43,8 @@ struct Session {
   bool running = false;
   double lastFrame = -1;       // the frame time the board last ran to; -1 none yet
   double cycleDebt = 0;        // real time's cycles not yet run: the fractions
+  std::array<LampView, kSegmentLamps> segmentViews{};
+  std::array<LampView, kLeds> ledViews{};
   ByteText message;            // held in the status line
   double messageSince = -1;    // frame time it was shown; -1 until a frame
   // The speed against real time, over the last half second.
