@@ -138,9 +138,11 @@ void Show(Session& session, double now) {
       tk::AppendText(names.terminal, update.text);
     }
   }
-  if (!session.message.empty() && session.messageSince < 0) session.messageSince = now;
-  const bool holdMessage = !session.message.empty() &&
-                           (!session.running || now - session.messageSince < kMessageMilliseconds);
+  // A message's time starts with the first frame that shows it: a load
+  // restarts the frames, and the time it was given then is none.
+  if (!session.message.empty() && session.messageSince < 0 && session.lastFrame >= 0) session.messageSince = now;
+  const bool holdMessage = !session.message.empty() && (!session.running || session.messageSince < 0 ||
+                                                        now - session.messageSince < kMessageMilliseconds);
   if (!holdMessage) session.message.clear();
   // While the board runs, its counters change on every frame: redrawing
   // the line that often costs the window more than the board itself, and

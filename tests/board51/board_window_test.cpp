@@ -144,8 +144,11 @@ TEST_F(BoardWindow, Example4CountsKeyPresses) {
 }
 
 TEST_F(BoardWindow, Examples5And6SayHelloOnlyOnTheRightCrystal) {
+  Wait(5000);  // the window has been open a while: the load's message still holds
   Example(5);
-  Wait(2500);
+  Wait(1000);
+  EXPECT_NE(Status().find("已载入 ex5_hello.c"), std::string::npos) << Status();
+  Wait(1500);
   EXPECT_NE(Utf8FromGbk(tk::GetText(N().terminal)).find("Hello\r\nHello\r\n"), std::string::npos);
   EXPECT_EQ(tk::GetText(N().crystal), "11059200");
 

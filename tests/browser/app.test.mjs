@@ -18,7 +18,7 @@ const siteDir = path.resolve(process.env.SITE_DIR || 'site');
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 // The programs' windows as the build put them into the pages, beside the site.
 const earlyDir = path.join(path.dirname(siteDir), 'early');
-const programs = ['seg7demo', 'baudfind', 'radixconv'];
+const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
 const pages = ['index', ...programs];
 
 for (const engine of ENGINES) {
@@ -86,6 +86,33 @@ for (const engine of ENGINES) {
         });
       });
 
+      test('the start page shows each program with its icon and a picture of its window', async () => {
+        const page = await browser.newPage();
+        await page.goto(`${site.origin}/index.html`);
+        const cards = await page.$$eval('main li a', (links) => Promise.all(links.map(async (link) => {
+          const images = [...link.querySelectorAll('img')];
+          await Promise.all(images.map((image) => image.decode().catch(() => {})));
+          return {
+            href: link.getAttribute('href'),
+            name: link.querySelector('.name')?.textContent ?? '',
+            // Each picture at its own size, so that none is drawn blurred.
+            images: images.map((image) => ({
+              src: image.getAttribute('src'),
+              size: `${image.naturalWidth}x${image.naturalHeight}`,
+              shown: `${image.getAttribute('width')}x${image.getAttribute('height')}`,
+            })),
+          };
+        })));
+        assert.deepEqual(cards.map((card) => card.href), programs.map((program) => `${program}.html`));
+        for (const [at, card] of cards.entries()) {
+          assert.notEqual(card.name, '', `${card.href} names its program`);
+          const program = programs[at];
+          assert.deepEqual(card.images.map((image) => image.src), [`${program}-icon.png`, `${program}-window.png`]);
+          for (const image of card.images) assert.equal(image.size, image.shown, image.src);
+        }
+        await page.close();
+      });
+
       describe('a strict content security policy', () => {
         test('every page declares one that forbids eval', () => {
           for (const name of pages) {
@@ -112,6 +139,11 @@ for (const engine of ENGINES) {
           radixconv: async (page) => {
             await page.keyboard.type('255', { delay: 10 });
             assert.equal(await valueOf(page, '输入16'), 'FF');
+          },
+          board51: async (page) => {
+            await page.click(control('例2'));
+            await page.waitForFunction(() => document.querySelector('[aria-label="B1"]')
+              .getAttribute('aria-description') === '亮');
           },
         };
         for (const program of programs) {
@@ -165,6 +197,12 @@ for (const engine of ENGINES) {
             assert.equal(await valueOf(page, '输入16'), 'FF');
             assert.equal(await valueOf(page, '输入2'), '11111111');
             assert.equal((await lamp(page, '外形框1')).fill, 'rgb(0,0,0)');
+          }
+          if (program === 'board51') {
+            // The examples come with the program's own file.
+            await page.click(control('例2'));
+            await page.waitForFunction(() => document.querySelector('[aria-label="B1"]')
+              .getAttribute('aria-description') === '亮');
           }
           assert.deepEqual(page.problems, [], program);
           await page.close();

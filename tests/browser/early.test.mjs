@@ -13,7 +13,7 @@ import { PNG } from 'pngjs';
 import { ENGINES, launchBrowser, serveSite, stopServing } from './harness.mjs';
 
 const siteDir = path.resolve(process.env.SITE_DIR || 'site');
-const programs = ['seg7demo', 'baudfind', 'radixconv'];
+const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
 // Of the window's pixels compared, the share that must be the same: no
 // channel off by more than a shade, which is as far as an engine's
 // smoothing of an edge that falls between device pixels may differ from

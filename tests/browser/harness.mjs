@@ -18,8 +18,8 @@ export const ENGINES = (process.env.BROWSER_ENGINES || 'chromium,firefox,webkit'
 // What each engine can do under its driver here, for a test to skip what
 // one cannot, with the reason it prints.
 const CAN = {
-  chromium: { touch: true, clipboard: true, cdp: true, serviceWorker: true, deviceScale: true },
-  firefox: { touch: true, clipboard: true, cdp: false, serviceWorker: true, deviceScale: true },
+  chromium: { touch: true, clipboard: true, cdp: true, serviceWorker: true, deviceScale: true, fileChooser: true },
+  firefox: { touch: true, clipboard: true, cdp: false, serviceWorker: true, deviceScale: true, fileChooser: true },
   webkit: WEBKIT_CAN,
 };
 const CANNOT = {
@@ -107,6 +107,32 @@ export function lacking(target, ...capabilities) {
   const missing = capabilities.filter((capability) => !target.can[capability]);
   if (missing.length === 0) return null;
   return `${target.engine}: ${missing.map((capability) => CANNOT[target.engine]?.[capability] ?? `no ${capability}`).join('; ')}`;
+}
+
+// Lets the site's pages write the clipboard, for a paste by Ctrl+V: Chromium
+// asks for these permissions; Firefox and WebKitGTK's MiniBrowser let a page
+// write it anyway (Firefox after a click of the user's).
+export async function grantClipboard(browser, origin) {
+  if (browser.engine === 'chromium') {
+    await browser.defaultBrowserContext().overridePermissions(origin,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  }
+}
+
+// A program's bytes as Intel HEX text from `address` on: data records of
+// up to 16 bytes, each with its checksum, then the end record; lines end
+// in CR LF, as the tools that make such files write them.
+export function intelHex(bytes, address = 0) {
+  const hex = (value, digits) => value.toString(16).toUpperCase().padStart(digits, '0');
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 16) {
+    const chunk = bytes.slice(at, at + 16);
+    const place = (address + at) & 0xFFFF;
+    const record = [chunk.length, place >> 8, place & 0xFF, 0, ...chunk];
+    const sum = record.reduce((total, byte) => total + byte, 0);
+    text += `:${record.map((byte) => hex(byte, 2)).join('')}${hex((0x100 - (sum & 0xFF)) & 0xFF, 2)}\r\n`;
+  }
+  return `${text}:00000001FF\r\n`;
 }
 
 // Stops a server at once, with the connections a browser keeps open.

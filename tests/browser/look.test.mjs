@@ -31,6 +31,19 @@ const IDENTICAL = 0.97;
 // the layout but is drawn in that strip all the same.
 const SCROLL_BAR = 17;
 
+// Where an engine still draws a scene otherwise than Chromium: the test
+// runs and shows its outcome, as a TODO with the reason.
+const KNOWN = {
+  firefox: {
+    'board51 例2 shown, paused and reset': 'Firefox\'s scroll bar takes 12 px of the source box\'s width, where ' +
+      'headless Chromium\'s and WebKitGTK\'s take none, so the example\'s long lines wrap at other places',
+  },
+  webkit: {
+    'board51 fresh': 'WebKitGTK does not count the focus the program puts on its first button at the start as ' +
+      ':focus-visible, so 载入程序… shows no focus mark, where Chromium and Firefox show one',
+  },
+};
+
 const SCENES = [
   { program: 'seg7demo', state: 'fresh', act: async () => {} },
   {
@@ -53,6 +66,16 @@ const SCENES = [
     program: 'radixconv', state: '255 typed then Tab', act: async (page) => {
       await page.keyboard.type('255', { delay: 10 });
       await page.keyboard.press('Tab');
+    },
+  },
+  { program: 'board51', state: 'fresh', act: async () => {} },
+  {
+    // The example's source in its box; the board stopped at its start, so
+    // that nothing on it moves.
+    program: 'board51', state: '例2 shown, paused and reset', act: async (page) => {
+      await clickCentre(page, '例2');
+      await clickCentre(page, '暂停');
+      await clickCentre(page, '复位');
     },
   },
 ];
@@ -85,9 +108,18 @@ function layoutOfWindow(scrollBar) {
     const box = inner(element);
     const width = Math.max(box.right - box.left - element.clientWidth, scrollBar);
     scrollBars.push({ name: element.dataset.control, rect: [box.right - width, box.top, width, box.bottom - box.top] });
-    if (element.tagName === 'TEXTAREA' && element.value !== '') {
+    if (element.tagName !== 'TEXTAREA' || element.value === '') continue;
+    // The height of the text's lines unwrapped, where a line too long for
+    // the box would take two or more.
+    const wrapping = element.style.whiteSpace;
+    element.style.whiteSpace = 'pre';
+    const textHeight = element.scrollHeight;
+    element.style.whiteSpace = wrapping;
+    // A text that runs past its box tells the box's line pitch; a shorter
+    // one leaves the box's height alone.
+    if (textHeight > element.clientHeight) {
       const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-      const pitch = (element.scrollHeight - padding) / element.value.split('\n').length;
+      const pitch = (textHeight - padding) / element.value.split('\n').length;
       listings.push({
         name: element.dataset.control, pitch, fontSize: parseFloat(style.fontSize),
         lines: (element.clientHeight - padding) / pitch,
@@ -219,7 +251,8 @@ for (const engine of ENGINES) {
     });
 
     for (const scene of SCENES) {
-      test(`${scene.program} ${scene.state}`, async (t) => {
+      const known = KNOWN[engine]?.[`${scene.program} ${scene.state}`];
+      test(`${scene.program} ${scene.state}`, { todo: known }, async (t) => {
         const reference = references.get(scene);
         // The desktop draws a listing's lines as high as its text.
         for (const listing of reference.listings) {

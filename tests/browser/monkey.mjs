@@ -1,10 +1,11 @@
-// Seeded random users for the three programs' web build, as the desktop's
+// Seeded random users for the four programs' web build, as the desktop's
 // monkey tests are (tests/monkey/): clicks and double clicks anywhere in the
-// window, keys, pastes of hostile text, slider drags and check box clicks,
-// all through the browser's real input. After each event the program's own
-// rules are checked against an oracle written here from the rules the
-// programs teach, independently of their code; after each burst the page
-// must answer within a second, with no error reported and no abort.
+// window, keys, pastes of hostile text (and, on the board, of programs in
+// Intel HEX), slider drags and check box clicks, all through the browser's
+// real input. After each event the program's own rules are checked against
+// an oracle written here from the rules the programs teach, independently
+// of their code; after each burst the page must answer within a second,
+// with no error reported and no abort.
 //
 // A failure names the engine, the program, the seed and the event, so that
 //   node monkey.mjs --engine ENGINE --program PROGRAM --seed SEED --events N
@@ -14,9 +15,11 @@
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { pathToFileURL } from 'node:url';
-import { ENGINES, control, launchBrowser, openProgram, serveSite, stopServing } from './harness.mjs';
+import {
+  ENGINES, control, grantClipboard, intelHex, launchBrowser, openProgram, serveSite, stopServing,
+} from './harness.mjs';
 
-export const PROGRAMS = ['seg7demo', 'radixconv', 'baudfind'];
+export const PROGRAMS = ['seg7demo', 'radixconv', 'baudfind', 'board51'];
 
 // ------------------------------------------------------------ random source
 
@@ -245,6 +248,36 @@ function desktopListing(tool, crystal) {
   });
 }
 
+// board51: the learner's program drives the display demo's lamps and eight
+// LEDs, each lamp lit for its share of a frame: unlit and 灭 (dark), or a
+// shade of red and said to be 亮 (lit) or 暗 (dim). (Which shade a lit or
+// dim lamp shows follows its share over a few frames, so a lamp just lit
+// may be paler than a dim one that is fading.) The terminal shows what the
+// program sends as text, any byte that does not print in hex; the status
+// line is one line of text.
+const BOARD_LAMPS = [...SEG7_LAMPS, ...[0, 1, 2, 3, 4, 5, 6, 7].map((bit) => `P1.${bit}`)];
+const BOARD_KEYS = ['按键K1', '按键K2', '按键K3', '按键K4'];
+const BOARD_EXAMPLES = ['例1', '例2', '例3', '例4', '例5', '例6'];
+const RED_SHADE = /^rgb\(255,(\d+),(\d+)\)$/;
+// Control characters but the line breaks and the tab, which prints as the
+// space it stands for.
+const RAW_CONTROL = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\u007F-\u009F]/;
+
+export function boardLampFault(fills, descriptions) {
+  for (const [name, fill] of Object.entries(fills)) {
+    const description = descriptions[name];
+    if (fill === NO_FILL) {
+      if (description !== '灭') return `${name} has no fill but is said to be ${description}`;
+      continue;
+    }
+    const shade = RED_SHADE.exec(fill);
+    const green = shade && shade[1] === shade[2] ? Number(shade[1]) : 255;
+    if (green > 254) return `${name} has the fill ${fill}, no shade of red`;
+    if (description !== '亮' && description !== '暗') return `${name} is filled ${fill} but said to be ${description}`;
+  }
+  return null;
+}
+
 // ------------------------------------------------------------ the pages
 
 // What each program's events aim at by name, and what the page reports
@@ -263,6 +296,15 @@ const PAGES = {
     // was pasted there: the desktop keeps that paste to 10,000 too.
     buttons: ['按钮1'], checkBoxes: ['选择框1'], sliders: [], hugePaste: 10000,
     fields: ['编辑框1'], lamps: [], clickableLamps: [], listing: '找到的波特率', listButton: '按钮1',
+  },
+  // The three fields are the board's only boxes a paste goes into; a paste
+  // anywhere else is the window's, and loads its text as a program.
+  board51: {
+    buttons: ['运行', '暂停', '单步', '复位', '发送', '清屏', ...BOARD_EXAMPLES, ...BOARD_KEYS],
+    checkBoxes: ['全速运行', '另一种接法'], sliders: [], hugePaste: 100000,
+    fields: ['晶振频率(Hz)', '终端波特率', '发送内容'], lamps: BOARD_LAMPS, clickableLamps: [],
+    described: true, status: '状态', terminal: '串口终端', rawControl: RAW_CONTROL.source, hexPastes: true,
+    windowPastes: true,
   },
 };
 
@@ -297,6 +339,19 @@ async function snapshot(targets) {
   }
   shot.lamps = {};
   for (const name of targets.lamps) shot.lamps[name] = at(name).firstElementChild.getAttribute('fill');
+  if (targets.described) {
+    shot.descriptions = {};
+    for (const name of targets.lamps) shot.descriptions[name] = at(name).getAttribute('aria-description');
+  }
+  if (targets.status) shot.status = at(targets.status).value;
+  // The terminal may hold a few hundred lines: only where a raw control
+  // character sits in it comes back.
+  if (targets.terminal) {
+    const text = at(targets.terminal).value;
+    const raw = new RegExp(targets.rawControl).exec(text);
+    const around = raw && text.slice(Math.max(0, raw.index - 20), raw.index + 20);
+    shot.terminal = { length: text.length, raw: raw && { at: raw.index, code: raw[0].charCodeAt(0), around } };
+  }
   shot.checked = {};
   for (const name of targets.checkBoxes) shot.checked[name] = at(name).checked;
   shot.sliders = {};
@@ -362,6 +417,22 @@ function pasteText(random, hugeLength) {
   return text;
 }
 
+// Intel HEX of up to 64 random bytes of code at a random place in the
+// first 256 bytes, in records of up to 16 with their checksums; one time in
+// four with one character of the data records made a "G", which the
+// checksum or the syntax catches wherever it lands.
+function hexPaste(random) {
+  const address = random.below(256);
+  const bytes = Array.from({ length: 1 + random.below(64) }, () => random.below(256));
+  let text = intelHex(bytes, address);
+  const faulty = random.chance(25);
+  if (faulty) {
+    const at = random.below(text.length - ':00000001FF\r\n'.length);
+    text = `${text.slice(0, at)}G${text.slice(at + 1)}`;
+  }
+  return { kind: 'paste', text, hex: { bytes: bytes.length, faulty } };
+}
+
 // The next event, from the seed alone: where it lands on the page is
 // worked out when it is delivered.
 function nextEvent(random, targets) {
@@ -373,7 +444,10 @@ function nextEvent(random, targets) {
       if (DECIMAL.includes(typed) && random.chance(15)) return { kind: 'keys', keys: [`Numpad${typed}`] };
       return { kind: 'type', text: typed };
     }
-    if (roll < 52) return { kind: 'paste', text: pasteText(random, targets.hugePaste) };
+    if (roll < 52) {
+      if (targets.hexPastes && random.chance(40)) return hexPaste(random);
+      return { kind: 'paste', text: pasteText(random, targets.hugePaste) };
+    }
     if (roll < 68) return { kind: 'click', count: 1, x: random.next(), y: random.next() };
     if (roll < 73) return { kind: 'click', count: 2, x: random.next(), y: random.next() };
     if (roll < 78 && targets.sliders.length) {
@@ -405,7 +479,10 @@ export function describe(event) {
   switch (event.kind) {
     case 'keys': return `key ${event.keys.join('+')}${event.on ? ` in ${event.on}` : ''}`;
     case 'type': return `type "${shown(event.text)}"${event.on ? ` in ${event.on}` : ''}`;
-    case 'paste': return `paste "${shown(event.text)}"${event.on ? ` in ${event.on}` : ''}`;
+    case 'paste': {
+      const what = event.hex ? `${event.hex.bytes} bytes of HEX${event.hex.faulty ? ' with a fault' : ''}, ` : '';
+      return `paste ${what}"${shown(event.text)}"${event.on ? ` in ${event.on}` : ''}`;
+    }
     case 'click': {
       const where = event.at ? ` at (${event.at[0]}, ${event.at[1]}) on ${event.on || 'the window'}` : '';
       return `${event.count === 2 ? 'double click' : 'click'}${where}`;
@@ -671,7 +748,53 @@ const CHECKS = {
     }
     return null;
   },
+
+  // What a user sees of the board whatever the program does: lamps in
+  // their shades and said to be what they show, a status line of one line,
+  // a terminal of plain text.
+  board51(shot, memory, { count }) {
+    const lampFault = boardLampFault(shot.lamps, shot.descriptions);
+    if (lampFault) return lampFault;
+    const glowing = Object.values(shot.descriptions).filter((description) => description !== '灭').length;
+    if (glowing) count('lamps glowing');
+    if (shot.status.trim() === '') return 'the status line is empty';
+    if (/[\r\n]/.test(shot.status) || RAW_CONTROL.test(shot.status)) {
+      return `the status line holds a line break or a control character: ${cut(shot.status)}`;
+    }
+    if (shot.status.includes('0xA5')) count('boards stopped at 0xA5');
+    if (shot.terminal.raw) {
+      const { at, code, around } = shot.terminal.raw;
+      return `the terminal holds the raw control character 0x${code.toString(16).padStart(2, '0')} at ${at}: `
+        + `${cut(around)}`;
+    }
+    if (shot.terminal.length) count('terminal text');
+    return null;
+  },
 };
+
+// A paste outside the boxes the user types into is the window's: the board
+// loads its text as a program. HEX without a fault loads and runs, and the
+// status line says how many bytes; any other text is refused, and the status
+// line says so. Either way a program may have run into its 0xA5 before the
+// page was looked at, which the status line then tells instead.
+function windowPasteFault(event, shot, targets, { count }) {
+  if (!targets.windowPastes || event.kind !== 'paste' || !event.throughClipboard) return null;
+  if (targets.fields.includes(event.focus)) return null;
+  const where = `into the window (the focus on ${event.focus || 'no control'})`;
+  if (shot.status.includes('0xA5')) {
+    count('window pastes met by a stop at 0xA5');
+    return null;
+  }
+  if (event.hex && !event.hex.faulty) {
+    count('HEX pastes loaded');
+    const said = `已载入 粘贴的文本：${event.hex.bytes} 字节`;
+    return shot.status.startsWith(said) ? null
+      : `a paste of ${event.hex.bytes} bytes of HEX ${where} shows ${cut(shot.status)}, not ${cut(said)}…`;
+  }
+  count(event.hex ? 'faulty HEX pastes refused' : 'text pastes refused');
+  return shot.status.startsWith('载入 粘贴的文本 失败：') ? null
+    : `a paste of ${event.hex ? 'faulty HEX' : 'text'} ${where} shows ${cut(shot.status)}, not a refusal`;
+}
 
 // A slider's thumb stays where a drag lets it go, give or take the width
 // of a few steps.
@@ -782,7 +905,7 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
         continue;
       }
       const fault = await CHECKS[program](shot, memory, context) ?? pasteFault(event, shot, memory, context)
-        ?? dragFault(event, shot, context);
+        ?? windowPasteFault(event, shot, targets, context) ?? dragFault(event, shot, context);
       if (fault) throw fail(index, fault);
       if ((index + 1) % burst === 0 || index + 1 === count) {
         const start = performance.now();
@@ -811,12 +934,7 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
 
 export async function launch(engine, origin) {
   const browser = await launchBrowser(engine);
-  // Chromium lets a page write the clipboard only with these granted;
-  // Firefox knows no such permissions and lets a page write it anyway.
-  if (engine === 'chromium') {
-    await browser.defaultBrowserContext().overridePermissions(origin,
-      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-  }
+  await grantClipboard(browser, origin);
   return browser;
 }
 

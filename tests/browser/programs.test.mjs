@@ -1,5 +1,6 @@
-// The three programs' web build in each headless engine, driven through
-// real key and mouse input as a user would, checked against the desktop.
+// The programs' web build in each headless engine, driven through real key
+// and mouse input as a user would, checked against the desktop (the lab
+// board's own scenarios are in board51.test.mjs).
 //
 // SITE_DIR names the built site; BAUD_LISTING names the desktop build's tool
 // that prints baudfind's listing for a crystal.
@@ -168,6 +169,8 @@ for (const engine of ENGINES) {
         ['seg7demo', '按钮3', 0x000000, 0x20], ['seg7demo', '按钮1', 0x000000, 0x20],
         ['baudfind', '标签1', 0x000000, 0x20], ['baudfind', '编辑框1', 0x000000, 0x20], ['baudfind', '按钮1', 0x000000, 0x20],
         ['radixconv', '标签1', 0x0000FF, 0x40], ['radixconv', '标签8', 0x0000FF, 0x40],
+        ['board51', '晶振标签', 0x000000, 0x20], ['board51', '运行', 0x000000, 0x20],
+        ['board51', '晶振频率(Hz)', 0x000000, 0x20],
       ];
       for (const [program, name, colour, within] of texts) {
         test(`${program}: ${name} is drawn crisply`, async () => {

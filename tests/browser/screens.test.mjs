@@ -12,9 +12,9 @@ import {
 } from './harness.mjs';
 
 const siteDir = path.resolve(process.env.SITE_DIR || 'site');
-const programs = ['seg7demo', 'baudfind', 'radixconv'];
+const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
 // Each window's layout size, outer edges included.
-const OUTER = { seg7demo: [500, 350], baudfind: [479, 258], radixconv: [223, 163] };
+const OUTER = { seg7demo: [500, 350], baudfind: [479, 258], radixconv: [223, 163], board51: [800, 548] };
 
 const PHONE = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const PHONE_TURNED = { width: 740, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
@@ -226,6 +226,7 @@ for (const engine of ENGINES) {
           seg7demo: { 段码: 'text', 位码: 'text' },
           baudfind: { 编辑框1: 'text' },
           radixconv: { 输入10: 'numeric', 输入16: 'text', 输入2: 'numeric' },
+          board51: { '晶振频率(Hz)': 'numeric', 终端波特率: 'numeric', 发送内容: 'text' },
         };
         for (const [program, fields] of Object.entries(expected)) {
           const page = await openProgram(browser, site.origin, program, screenOn(browser, PHONE, program === 'seg7demo' && t));
@@ -244,12 +245,32 @@ for (const engine of ENGINES) {
     describe('a phone turned, and a tablet', () => {
       for (const [screen, size] of [['phone turned', PHONE_TURNED], ['tablet', TABLET]]) {
         for (const program of programs) {
-          test(`${program} on a ${screen} is at 1:1`, async (t) => {
+          const [outerWidth, outerHeight] = OUTER[program];
+          if (outerWidth < size.width && outerHeight < size.height) {
+            test(`${program} on a ${screen} is at 1:1`, async (t) => {
+              const page = await openProgram(browser, site.origin, program, screenOn(browser, size, t));
+              const layout = await layoutOf(page);
+              assert.equal(layout.scale, 1);
+              assert.equal(layout.width, OUTER[program][0]);
+              assert.ok(layout.bottom <= layout.viewport.height && layout.right <= layout.viewport.width);
+              await page.close();
+            });
+            continue;
+          }
+          // A window larger than the screen shrinks until it fits, and no
+          // further: it fills the screen's width or its height.
+          test(`${program} on a ${screen} shrinks to fit`, async (t) => {
             const page = await openProgram(browser, site.origin, program, screenOn(browser, size, t));
             const layout = await layoutOf(page);
-            assert.equal(layout.scale, 1);
-            assert.equal(layout.width, OUTER[program][0]);
-            assert.ok(layout.bottom <= layout.viewport.height && layout.right <= layout.viewport.width);
+            assert.ok(layout.scale < 1, `scale ${layout.scale}`);
+            assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
+            assert.ok(layout.right <= layout.viewport.width && layout.bottom <= layout.viewport.height,
+              `window to ${layout.right}, ${layout.bottom} of ${layout.viewport.width} x ${layout.viewport.height}`);
+            assert.ok(layout.scrollWidth <= layout.clientWidth, 'no sideways scrolling');
+            const shown = { width: layout.right - layout.left, height: layout.bottom - layout.top };
+            assert.ok(shown.width >= 0.9 * layout.viewport.width || shown.height >= 0.9 * layout.viewport.height,
+              `${shown.width} x ${shown.height} px of ${layout.viewport.width} x ${layout.viewport.height}`);
+            assert.deepEqual(page.problems, []);
             await page.close();
           });
         }
@@ -277,6 +298,8 @@ for (const engine of ENGINES) {
         ['seg7demo', '按钮3', 0x000000, 0x20], ['seg7demo', '按钮1', 0x000000, 0x20],
         ['baudfind', '标签1', 0x000000, 0x20], ['baudfind', '编辑框1', 0x000000, 0x20], ['baudfind', '按钮1', 0x000000, 0x20],
         ['radixconv', '标签1', 0x0000FF, 0x40], ['radixconv', '标签8', 0x0000FF, 0x40],
+        ['board51', '晶振标签', 0x000000, 0x20], ['board51', '运行', 0x000000, 0x20],
+        ['board51', '晶振频率(Hz)', 0x000000, 0x20],
       ];
       const screens = [
         ...[1, 1.25, 1.5, 2, 3].map((ratio) => [`ratio ${ratio}`, { width: 1024, height: 768, deviceScaleFactor: ratio }]),
@@ -297,6 +320,14 @@ for (const engine of ENGINES) {
           for (const program of programs) {
             const page = await openProgram(browser, site.origin, program, screenOn(browser, size, program === 'seg7demo' && t));
             await page.evaluate(() => document.fonts.ready);
+            // A window shrunk to less than a device pixel for each of its
+            // pixels (the board's on a phone upright) has no crisp text to show.
+            const density = await page.evaluate(() => tkDom.scale() * window.devicePixelRatio);
+            if (density < 1) {
+              figures.push(`${program} left out at ${density.toFixed(2)} device pixels a window pixel`);
+              await page.close();
+              continue;
+            }
             for (const [owner, name, colour, within] of texts) {
               if (owner !== program) continue;
               const ink = await inkOf(page, name, colour);

@@ -16,6 +16,9 @@
 //   device pixel ratio but 1, no DevTools protocol. The clipboard is there:
 //   MiniBrowser lets the page's scripts write it (as a permission granted
 //   to the page does in Chromium), and Ctrl+V pastes from it.
+// - No answer to the browser's file dialog: a file is given to the page's
+//   file input by WebDriver's own upload (Element Send Keys with the file's
+//   path), as WebDriver users choose files (ElementHandle.uploadFile).
 // - MiniBrowser's toolbar keeps its window at least 447 px wide, so a
 //   viewport narrower than that cannot be had.
 import { spawn } from 'node:child_process';
@@ -26,13 +29,17 @@ import path from 'node:path';
 import { Builder, By, Key, Origin } from 'selenium-webdriver';
 import { PNG } from 'pngjs';
 
-export const WEBKIT_CAN = { touch: false, clipboard: true, cdp: false, serviceWorker: true, deviceScale: false };
+export const WEBKIT_CAN = {
+  touch: false, clipboard: true, cdp: false, serviceWorker: true, deviceScale: false, fileChooser: false,
+};
 
 // Why each thing WebKitGTK cannot do here is missing, for the tests to print.
 export const WEBKIT_CANNOT = {
   touch: "WebKitGTK's driver makes touch input into mouse input",
   cdp: 'WebKitGTK has no DevTools protocol',
   deviceScale: "WebKitGTK's driver has no pixel ratio but 1",
+  fileChooser: "classic WebDriver cannot answer the browser's file dialog: the file goes to the page's file input by " +
+    "WebDriver's own upload",
 };
 
 // MiniBrowser sits in the WebKitGTK library's own folder, under the
@@ -177,6 +184,12 @@ class ElementHandle {
 
   async focus() {
     await this.page.evaluate((element) => element.focus(), this);
+  }
+
+  // A file input takes the files' paths as typed keys, one a line: a
+  // hidden one too, as WebDriver lets a file input be chosen for.
+  async uploadFile(...paths) {
+    await this.page.sendFiles(this.element, paths.map((file) => path.resolve(file)));
   }
 
   async evaluate(code, ...args) {
@@ -460,6 +473,13 @@ class Page {
     });
   }
 
+  async sendFiles(element, paths) {
+    await this.#exclusive(async () => {
+      await element.sendKeys(paths.join('\n'));
+      await this.#collect();
+    });
+  }
+
   // What the page shows once it has painted what it holds now.
   async screenshot(options = {}) {
     const shot = await this.#exclusive(async () => {
@@ -521,6 +541,10 @@ class Page {
 
   createCDPSession() {
     return Promise.reject(new Error(WEBKIT_CANNOT.cdp));
+  }
+
+  waitForFileChooser() {
+    return Promise.reject(new Error(WEBKIT_CANNOT.fileChooser));
   }
 
   isClosed() {
