@@ -181,7 +181,7 @@ async function millionRelease(browser, origin, field, control, character) {
     box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
     // The key up of Ctrl+V, as the page hands it over.
     const start = performance.now();
-    Module.tkDeliver(1, id, 1, 86, 1, 0, 0, false, false);
+    Module.tkDeliver(1, id, 1, 86, 1, 0, 0, false, false, performance.now());
     return performance.now() - start;
   }, field, control, character.repeat(1000000));
   await page.close();
