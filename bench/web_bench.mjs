@@ -127,7 +127,7 @@ async function radixconvTypingIn10(browser, origin) {
   const page = await browser.newPage();
   await page.goto(`${origin}/radixconv.html`);
   await page.waitForSelector('.tk-window', { visible: true });
-  await page.focus('[aria-label="输入10"]');
+  await page.focus('[data-name="输入10"]');
   return page;
 }
 
@@ -155,7 +155,7 @@ async function keyReleasesTraced(browser, origin, count) {
 async function keyReleases(browser, origin, count) {
   const page = await radixconvTypingIn10(browser, origin);
   await page.evaluate(() => {
-    const field = document.querySelector('[aria-label="输入10"]');
+    const field = document.querySelector('[data-name="输入10"]');
     window.releaseTimes = [];
     let start = 0;
     window.addEventListener('keyup', () => { start = performance.now(); }, true);
@@ -176,7 +176,7 @@ async function millionRelease(browser, origin, field, control, character) {
   await page.goto(`${origin}/radixconv.html`);
   await page.waitForSelector('.tk-window', { visible: true });
   const handled = await page.evaluate((name, id, text) => {
-    const box = document.querySelector(`[aria-label="${name}"]`);
+    const box = document.querySelector(`[data-name="${name}"]`);
     box.value = text;
     box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
     // The key up of Ctrl+V, as the page hands it over.
@@ -312,7 +312,7 @@ async function boardPage(browser, origin) {
 
 // The board's status line: its machine cycles and seconds since the reset.
 async function boardClock(page) {
-  const status = await page.$eval('[aria-label="状态"]', (box) => box.value);
+  const status = await page.$eval('[data-name="状态"]', (box) => box.value);
   const cycles = /周期 (\d+)/.exec(status);
   const seconds = /时间 ([\d.]+)/.exec(status);
   if (!cycles || !seconds) throw new Error(`the board's status line has no clock: ${status}`);
@@ -328,8 +328,8 @@ const SPAN_SECONDS = 5;
 // pageProcessorUse, with the board's own clock read from its status line.
 async function boardExample2(browser, origin) {
   const page = await boardPage(browser, origin);
-  await page.click('[aria-label="例2"]');
-  const crystal = '[aria-label="晶振频率(Hz)"]';
+  await page.click('[data-name="例2"]');
+  const crystal = '[data-name="晶振频率(Hz)"]';
   await page.focus(crystal);
   await page.$eval(crystal, (box) => box.select());
   await page.keyboard.type('12000000');
@@ -365,7 +365,7 @@ async function frameFloor(browser, origin) {
 // frame timer, so it sees each frame as the board's tick left it.
 async function keyToLamp(page, lamps) {
   await page.evaluate((names) => {
-    const elements = names.map((name) => document.querySelector(`[aria-label="${name}"]`));
+    const elements = names.map((name) => document.querySelector(`[data-name="${name}"]`));
     const reading = () => elements.map((lamp) => (lamp.getAttribute('aria-description') === '亮' ? '1' : '0')).join('');
     const watch = { last: '', steady: 0, pressed: false, frames: 0, before: '', at: 0, results: [] };
     window.benchKey = watch;
@@ -540,16 +540,16 @@ try {
 
     const keyRows = [
       ['例4 counts K1 on INT0: LED4', async (page) => {
-        await page.click('[aria-label="例4"]');
+        await page.click('[data-name="例4"]');
         return ['A4', 'B4', 'C4', 'D4', 'E4', 'F4', 'G4', 'DP4'];
       }],
       ['P3 copied to P1: P1.2', async (page) => {
         await page.evaluate((text) => navigator.clipboard.writeText(text), COPY_P3_TO_P1);
-        await page.focus('[aria-label="运行"]');
+        await page.focus('[data-name="运行"]');
         await page.keyboard.down('Control');
         await page.keyboard.press('KeyV');
         await page.keyboard.up('Control');
-        await page.waitForFunction(() => document.querySelector('[aria-label="状态"]').value.includes('已载入'));
+        await page.waitForFunction(() => document.querySelector('[data-name="状态"]').value.includes('已载入'));
         return ['P1.2'];
       }],
     ];
@@ -598,7 +598,7 @@ try {
       const floors = [];
       const ratios = [];
       for (let trial = 0; trial < PASTE_TRIALS; ++trial) {
-        const pasted = await millionPaste(browser, `${site.origin}/${program}.html`, `[aria-label="${field}"]`, character);
+        const pasted = await millionPaste(browser, `${site.origin}/${program}.html`, `[data-name="${field}"]`, character);
         // The floor page: as many inputs as the window has boxes, the same
         // one pasted into, the others given texts of the program's lengths.
         const source = pasted.lengths.indexOf(1000000);

@@ -106,7 +106,7 @@ copies.forEach((element, at) => {
   } else if (element.localName === 'textarea') {
     element.textContent = original.value;
   }
-  for (const name of ['role', 'aria-label', 'aria-description', 'data-control', 'data-scale']) element.removeAttribute(name);
+  for (const name of ['role', 'aria-label', 'aria-description', 'data-control', 'data-name', 'data-scale']) element.removeAttribute(name);
   const style = original.style;
   const declarations = [];
   for (let index = 0; index < style.length; ++index) {

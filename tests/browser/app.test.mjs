@@ -142,7 +142,7 @@ for (const engine of ENGINES) {
           },
           board51: async (page) => {
             await page.click(control('例2'));
-            await page.waitForFunction(() => document.querySelector('[aria-label="B1"]')
+            await page.waitForFunction(() => document.querySelector('[data-name="B1"]')
               .getAttribute('aria-description') === '亮');
           },
         };
@@ -201,7 +201,7 @@ for (const engine of ENGINES) {
           if (program === 'board51') {
             // The examples come with the program's own file.
             await page.click(control('例2'));
-            await page.waitForFunction(() => document.querySelector('[aria-label="B1"]')
+            await page.waitForFunction(() => document.querySelector('[data-name="B1"]')
               .getAttribute('aria-description') === '亮');
           }
           assert.deepEqual(page.problems, [], program);

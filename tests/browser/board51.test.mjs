@@ -53,7 +53,7 @@ async function eventually(read, done, ms) {
 async function displayOf(page) {
   const lamps = await page.evaluate((segments) => Object.fromEntries([1, 2, 3, 4].flatMap((digit) =>
     segments.map((segment) => {
-      const element = document.querySelector(`[aria-label="${segment}${digit}"]`);
+      const element = document.querySelector(`[data-name="${segment}${digit}"]`);
       return [`${segment}${digit}`,
         { fill: element.firstElementChild.getAttribute('fill'), description: element.getAttribute('aria-description') }];
     }))), SEGMENTS);
@@ -149,7 +149,7 @@ async function byPicker(page, file) {
 // default, which is to refuse the file).
 async function byDrop(page, file, over = '串口终端') {
   return page.evaluate((name, text, target) => {
-    const element = document.querySelector(`[aria-label="${target}"]`);
+    const element = document.querySelector(`[data-name="${target}"]`);
     const data = new DataTransfer();
     data.items.add(new File([text], name, { type: 'application/octet-stream' }));
     const box = element.getBoundingClientRect();
@@ -181,7 +181,7 @@ async function byPaste(page, text) {
 // the first look, in the page, that finds `wanted` in the status line.
 async function answerTime(page, watched, wanted, act) {
   await page.evaluate(({ type, on, key }, text) => {
-    const status = document.querySelector('[aria-label="状态"]');
+    const status = document.querySelector('[data-name="状态"]');
     if (status.value.includes(text)) throw new Error(`the status line says ${text} before the act`);
     const watch = window.answerWatch = { actAt: null, seenAt: null };
     const heard = (event) => {

@@ -49,7 +49,7 @@ function shapeOf(selector) {
     transform: frame.style.transform,
     outline: frame.classList.contains('tk-outline-text'),
     values: [...frame.querySelectorAll('input, textarea')].map((box) => (box.type === 'checkbox' ? box.checked : box.value)),
-    named: [...frame.querySelectorAll('[aria-label], [data-control], [role]')].length,
+    named: [...frame.querySelectorAll('[aria-label], [data-control], [data-name], [role]')].length,
   };
 }
 

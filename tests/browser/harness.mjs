@@ -174,7 +174,7 @@ export async function openProgram(browser, origin, program, screen = null) {
 
 // The element that holds a control's value or text, by its layout name.
 export function control(name) {
-  return `[aria-label="${name}"]`;
+  return `[data-name="${name}"]`;
 }
 
 export async function valueOf(page, name) {

@@ -331,7 +331,7 @@ async function snapshot(targets) {
   const shot = { ended: !frame || frame.style.display === 'none', endedShown: !!ended && !ended.hidden, log,
                  title: document.title };
   if (shot.ended) return shot;
-  const at = (name) => document.querySelector(`[aria-label="${name}"]`);
+  const at = (name) => document.querySelector(`[data-name="${name}"]`);
   shot.fields = {};
   for (const name of targets.fields) {
     const field = at(name);

@@ -381,11 +381,13 @@ std::string Event::Describe() const {
 }
 
 ByteText ControlOf(const QWidget* widget) {
-  // Every control's widget carries the control's name, for screen readers
-  // too; the inner parts of a control (a viewport) have names of Qt's own.
+  // Every control's widget carries the control's layout name as its object
+  // name; the inner parts of a control (a viewport) have names of Qt's own,
+  // and a dialog's parts are no controls at all.
+  if (widget == nullptr || widget->window() != tk::testing::Window()) return {};
   for (; widget != nullptr && !widget->isWindow(); widget = widget->parentWidget()) {
-    const QString name = widget->accessibleName();
-    if (!name.isEmpty() && name == widget->objectName()) return tk::testing::FromQString(name);
+    const QString name = widget->objectName();
+    if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_"))) return tk::testing::FromQString(name);
   }
   return {};
 }

@@ -22,6 +22,13 @@ lamps=(A1 B1 C1 D1 E1 F1 G1 DP1 A2)
 read_lamps() {
   /usr/bin/python3 "$here/atspi_read.py" seg7demo "${lamps[@]}" | tr '\t\n' '= '
 }
+# Each control is named as it reads: a button or label by its text, a
+# field by what it holds, never by the layout's own name for it.
+heard=$(/usr/bin/python3 "$here/atspi_read.py" --all seg7demo)
+for expected in $'push button\t单字扫描' $'push button\t动态扫描' $'label\tP0=' $'label\tLED4' $'text\t段码'; do
+  grep -qxF "$expected" <<< "$heard" || { echo "$heard"; xs_fail "no object reads as ${expected/$'\t'/ }"; }
+done
+grep -qE $'\t(按钮|标签)[0-9]+$' <<< "$heard" && { echo "$heard"; xs_fail "a control is heard by its layout name"; }
 before=$(read_lamps)
 [[ "$before" == "A1=无 B1=无 C1=无 D1=无 E1=无 F1=无 G1=无 DP1=无 A2=无 " ]] ||
   xs_fail "before typing the lamps read: $before"

@@ -104,16 +104,28 @@ TEST_F(LifecycleTest, ClosingWithoutTheLoopRunsTheExitRoutineOnceAndAllowsANewWi
   EXPECT_EQ(exits, 1);
 }
 
-TEST_F(LifecycleTest, ControlsCarryTheirNamesForScreenReaders) {
+// A screen reader and speech control name a control as it reads on screen;
+// tests keep finding it by its layout name.
+TEST_F(LifecycleTest, ControlsAreNamedAsTheyRead) {
   tk::LoadWindow(TestLayout(), {});
-  for (const ByteText& name : {LabelName(), FieldName(), NotesName(), LampName(), ButtonName(), SliderName()}) {
-    QWidget* widget = W(name);
+  const struct {
+    ByteText name;
+    QString heard;
+  } rows[] = {
+      {LabelName(), QStringLiteral("P0=")},
+      {ButtonName(), QStringLiteral("单字扫描")},
+      {FieldName(), QStringLiteral("输入10")},
+      {NotesName(), tk::testing::ToQString(NotesName())},
+      {LampName(), QStringLiteral("A1")},
+      {SliderName(), tk::testing::ToQString(SliderName())},
+  };
+  for (const auto& row : rows) {
+    QWidget* widget = W(row.name);
     ASSERT_NE(widget, nullptr);
-    const QString expected = tk::testing::ToQString(name);
-    EXPECT_EQ(widget->objectName(), expected);
+    EXPECT_EQ(widget->objectName(), tk::testing::ToQString(row.name));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Name), expected);
+    EXPECT_EQ(accessible->text(QAccessible::Name), row.heard) << row.heard.toStdString();
   }
   EXPECT_EQ(W(TimerName()), nullptr);
 }

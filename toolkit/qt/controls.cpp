@@ -105,6 +105,11 @@ QTimer* CreateTimer(ControlId id, const Control& control, QWidget* window) {
   return timer;
 }
 
+bool ShowsItsName(const Control& control) {
+  const bool showsText = control.kind == Kind::Label || control.kind == Kind::Button || control.kind == Kind::CheckBox;
+  return showsText && !control.text.empty();
+}
+
 }  // namespace
 
 NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget* window) {
@@ -136,8 +141,12 @@ NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget*
   }
   if (QWidget* widget = entry.widget) {
     const QString name = ToQString(control.name);
+    // Tests find a control by its layout name; a screen reader and speech
+    // control know it by what it shows. A label, button or check box is
+    // left to Qt, which names it by its text as that text reads; a control
+    // that shows no text of its own keeps its descriptive name.
     widget->setObjectName(name);
-    widget->setAccessibleName(name);
+    if (!ShowsItsName(control)) widget->setAccessibleName(name);
     widget->setFont(ToQFont(control.font));
     widget->setGeometry(control.x, control.y, control.width, control.height);
   }

@@ -295,8 +295,20 @@ var tkDom = (function () {
     element.style.boxSizing = 'border-box';
     element.style.margin = '0';
     element.style.font = font(row.face, row.fontHeight, row.fontBold);
-    element.setAttribute('aria-label', row.name);
     element.dataset.control = row.name;
+    element.dataset.name = row.name;
+  }
+
+  // A control that shows no text of its own (a field, a slider, a lamp, a
+  // picture) is known by its descriptive name. One that shows text is known
+  // by that text, as it reads: what speech control and a screen reader say
+  // must be what the user sees. Only a caption left empty falls back.
+  function nameByLayout(element, row) {
+    element.setAttribute('aria-label', row.name);
+  }
+
+  function nameByText(element, row) {
+    if (row.text === '') element.setAttribute('aria-label', row.name);
   }
 
   function colours(element, row, textProperty) {
@@ -308,8 +320,8 @@ var tkDom = (function () {
   // and coloured, the input element carries the accessible name.
   function placeHolder(holder, input, row) {
     place(holder, row);
-    holder.removeAttribute('aria-label');
-    input.setAttribute('aria-label', row.name);
+    delete holder.dataset.name;
+    input.dataset.name = row.name;
     colours(holder, row);
   }
 
@@ -347,6 +359,7 @@ var tkDom = (function () {
     // Focus, selection and copying stay; typing and pasting change nothing.
     box.readOnly = row.readOnly;
     place(box, row);
+    nameByLayout(box, row);
     colours(box, row);
     if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
     if (row.alignment === Alignment.Centre) box.style.textAlign = 'center';
@@ -366,6 +379,7 @@ var tkDom = (function () {
     button.type = 'button';
     button.textContent = row.text;
     place(button, row);
+    nameByText(button, row);
     colours(button, row);
     button.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
     listenFocusable(button, id);
@@ -387,6 +401,7 @@ var tkDom = (function () {
     caption.style.top = Math.floor((row.height - (row.fontHeight > 0 ? row.fontHeight : DEFAULT_FONT_HEIGHT)) / 2) + 'px';
     holder.appendChild(caption);
     placeHolder(holder, box, row);
+    nameByText(box, row);
     box.addEventListener('click', function () { deliver(Input.Clicked, id, Phase.AfterControl, null); });
     listenFocusable(box, id, holder);
     return { element: holder, input: box };
@@ -405,6 +420,7 @@ var tkDom = (function () {
     slider.style.margin = '4px 0 0 0';
     holder.appendChild(slider);
     placeHolder(holder, slider, row);
+    nameByLayout(slider, row);
     if (row.tickInterval > 0) {
       // Tick marks below the channel, one per interval, each under the
       // knob's middle pixel for its value and at a whole pixel.
@@ -503,6 +519,7 @@ var tkDom = (function () {
     const holder = document.createElement('div');
     holder.className = 'tk-picture';
     place(holder, row);
+    nameByLayout(holder, row);
     holder.setAttribute('role', 'img');
     colours(holder, row);
     if (row.picture && row.picture.width > 0 && row.picture.height > 0) {
@@ -541,6 +558,7 @@ var tkDom = (function () {
     lamp.setAttribute('height', row.height);
     lamp.setAttribute('role', 'img');
     place(lamp, row);
+    nameByLayout(lamp, row);
     if (row.backColor !== DEFAULT_COLOR) lamp.style.backgroundColor = css(row.backColor);
     let shape;
     if (row.shape === Shape.Rectangle) {
