@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  ENGINES, clickCentre, control, ended, inkOf, lamp, launchBrowser, openProgram, runNative, serveSite, typeInto, valueOf,
+  ENGINES, clickCentre, control, ended, inkOf, lacking, lamp, launchBrowser, openProgram, runNative, serveSite, typeInto, valueOf,
   windowBox,
 } from './harness.mjs';
 
@@ -43,6 +43,30 @@ for (const engine of ENGINES) {
     });
 
     describe('seg7demo', () => {
+      // What a screen reader and speech control hear is what the window
+      // shows; the layout's own names (按钮3, 标签1) are for tests alone.
+      test('each control is named as it reads', async (t) => {
+        const page = await openProgram(browser, site.origin, 'seg7demo');
+        const missing = lacking(page, 'cdp');
+        if (missing) {
+          t.skip(missing);
+          await page.close();
+          return;
+        }
+        const heard = [];
+        const walk = (node) => {
+          if (node.name) heard.push(`${node.role} ${node.name}`);
+          for (const child of node.children ?? []) walk(child);
+        };
+        walk(await page.accessibility.snapshot());
+        for (const expected of ['button 单字扫描', 'button 动态扫描', 'StaticText P0=', 'textbox 段码', 'image A1', 'slider 滑块条1']) {
+          assert.ok(heard.includes(expected), `${expected} among ${heard.join(', ')}`);
+        }
+        assert.deepEqual(heard.filter((line) => /(按钮|标签)\d+$/.test(line)), []);
+        assert.equal(await page.$eval(control('按钮3'), (element) => element.textContent), '单字扫描');
+        await page.close();
+      });
+
       test('28 on P0 and BF on P2 light LED1 as 0', async () => {
         const page = await openProgram(browser, site.origin, 'seg7demo');
         assert.equal(await page.title(), 'Velbrisk-数码管显示驱动演示');
