@@ -111,9 +111,6 @@ ByteText StateText(const Session& session) {
   return text;
 }
 
-ByteText LastStatus;
-double LastStatusAt = -1;  // the frame time the status line was last written
-
 // The lamps, the terminal and the status line as the board stands.
 void Show(Session& session, double now) {
   const Names& names = ControlNames();
@@ -147,15 +144,15 @@ void Show(Session& session, double now) {
   // While the board runs, its counters change on every frame: redrawing
   // the line that often costs the window more than the board itself, and
   // nobody reads sixty numbers a second.
-  if (session.running && !holdMessage && LastStatusAt >= 0 && now - LastStatusAt < kStatusMilliseconds &&
-      now >= LastStatusAt) {
+  if (session.running && !holdMessage && session.statusAt >= 0 && now - session.statusAt < kStatusMilliseconds &&
+      now >= session.statusAt) {
     return;
   }
   const ByteText status = holdMessage ? session.message : StateText(session);
-  LastStatusAt = now;
-  if (status != LastStatus) {
+  session.statusAt = now;
+  if (status != session.shownStatus) {
     tk::SetText(names.status, status);
-    LastStatus = status;
+    session.shownStatus = status;
   }
 }
 
@@ -263,8 +260,6 @@ int BoardKeyOf(const tk::EventArgs& key) {
 void OnWindowCreated() {
   tk::SetVisualStyle(2);
   TheSession() = std::make_unique<Session>();
-  LastStatus.clear();
-  LastStatusAt = -1;
   tk::SetText(ControlNames().source, "点右边的例程按钮，这里显示它的源程序。"_gbk);
   Show(*TheSession(), 0);
 }
@@ -277,8 +272,6 @@ Session* CurrentSession() { return TheSession().get(); }
 
 void ReleaseSession() {
   TheSession().reset();
-  LastStatus.clear();
-  LastStatusAt = -1;
 }
 
 void LoadProgram(const ByteText& name, std::string_view file) {

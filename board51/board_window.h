@@ -47,6 +47,8 @@ struct Session {
   std::array<LampView, kLeds> ledViews{};
   ByteText message;            // held in the status line
   double messageSince = -1;    // frame time it was shown; -1 until a frame
+  ByteText shownStatus;        // what the status line holds now
+  double statusAt = -1;        // frame time the status line was last written
   // The speed against real time, over the last half second.
   double speedWall = 0;
   double speedSimulated = 0;

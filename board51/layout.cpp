@@ -92,9 +92,8 @@ tk::WindowLayout BoardWindowLayout() {
                .text = "例程（点击即运行）"_gbk});
   for (int example = 0; example < kExampleCount; ++example) {
     const auto at = static_cast<std::size_t>(example);
-    const ByteText caption = at < Examples().size() ? Examples()[at].caption : names.examples[at];
     c.push_back({.kind = Button, .name = names.examples[at], .x = 346, .y = 64 + 32 * example, .width = 120,
-                 .height = 28, .text = caption});
+                 .height = 28, .text = Examples().at(at).caption});
   }
   c.push_back({.kind = EditBox, .name = names.source, .x = 474, .y = 44, .width = 312, .height = 434,
                .font = {"宋体"_gbk, 12, false}, .backColor = tk::kWhite, .multiLine = true, .readOnly = true});
