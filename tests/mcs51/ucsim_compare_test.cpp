@@ -145,6 +145,14 @@ int StatesPerOpcode(int fallback) {
   return fallback;
 }
 
+// The random states' seed: fixed in the test command, so that a failure
+// comes back the same; the long run takes another from
+// MCS51_COMPARE_SEED, to reach states the fixed one never does.
+std::uint32_t CompareSeed() {
+  if (const char* text = std::getenv("MCS51_COMPARE_SEED")) return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
+  return 0x8051u;
+}
+
 TEST_P(SingleInstructions, AgreeWithTheReference) {
   if (!Ucsim::Available()) GTEST_SKIP() << "s51 (sdcc-ucsim) is not installed";
   const OpcodeRow& row = GetParam();
@@ -152,7 +160,7 @@ TEST_P(SingleInstructions, AgreeWithTheReference) {
   const int states = StatesPerOpcode(row.states);
   Ucsim reference(ReferenceVariant(row.variant));
   Cpu cpu(row.variant);
-  std::mt19937 random(0x8051u + static_cast<unsigned>(row.first_opcode) + (is8052 ? 0x10000u : 0u));
+  std::mt19937 random(CompareSeed() + static_cast<unsigned>(row.first_opcode) + (is8052 ? 0x10000u : 0u));
   auto byte = [&] { return static_cast<std::uint8_t>(random()); };
 
   // The same code and external RAM in both, once: MOVC and MOVX read them.
