@@ -143,19 +143,23 @@ export async function stopServing(server) {
   await closed;
 }
 
-// Opens a program's page, on a screen of the given size where one is
-// given (puppeteer's viewport: width, height, deviceScaleFactor, isMobile,
-// hasTouch), and waits until its window is shown with the focus in its
-// first control. Every error the page reports, and every breach of its
-// content security policy, is gathered in page.problems (in WebKit, those
-// from the end of the page's load on: see webkit.mjs).
-export async function openProgram(browser, origin, program, screen = null) {
+// A new page, on a screen of the given size where one is given
+// (puppeteer's viewport: width, height, deviceScaleFactor, isMobile,
+// hasTouch), that gathers in page.problems every error and every warning
+// its console shows, and every breach of its content security policy: a
+// warning today is a page that stops working in some browser's next
+// version. In WebKit, what the page's scripts say from the end of its load
+// on (see webkit.mjs; the engine's own messages are had by
+// browser.engineMessages there).
+async function watchedPage(browser, screen) {
   const page = await browser.newPage();
   if (screen) await page.setViewport(screen);
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
+    const type = message.type();
+    if (type === 'error') problems.push(message.text());
+    else if (type === 'warn' || type === 'warning') problems.push(`warning: ${message.text()}`);
   });
   // WebKit's page hears breaches through the adapter's own probe.
   if (page.engine !== 'webkit') {
@@ -165,10 +169,28 @@ export async function openProgram(browser, origin, program, screen = null) {
       });
     });
   }
+  page.problems = problems;
+  return page;
+}
+
+// Opens a program's page and waits until its window is shown with the
+// focus in its first control; page.problems gathers what its console shows
+// (see watchedPage).
+export async function openProgram(browser, origin, program, screen = null) {
+  const page = await watchedPage(browser, screen);
   await page.goto(`${origin}/${program}.html`);
   await page.waitForSelector('.tk-window', { visible: true });
   await page.waitForFunction(() => document.activeElement?.closest('[data-control]'));
-  page.problems = problems;
+  return page;
+}
+
+// Opens the start page once its pictures have loaded, its console watched
+// as a program's is.
+export async function openStartPage(browser, origin, screen = null) {
+  const page = await watchedPage(browser, screen);
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.readyState === 'complete' &&
+    [...document.images].every((image) => image.complete));
   return page;
 }
 

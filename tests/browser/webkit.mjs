@@ -10,6 +10,12 @@
 //   console's calls from then on. What happened while the document loaded,
 //   before the probe, goes unheard; a program that failed to start shows it
 //   anyway (no window, or the page's own failure notice).
+//   The engine's own messages (a directive of the page's policy it does not
+//   know, a resource it refused) never reach a script at all, and a driven
+//   MiniBrowser keeps no console: its sessions are private, and WebKit
+//   writes no private page's messages anywhere. browser.engineMessages(url)
+//   loads the page in a MiniBrowser of its own, not driven, that writes its
+//   console to its output, and answers with the errors and warnings there.
 // - No script before the page's own: evaluateOnNewDocument runs its script
 //   after the load, with the probe.
 // - No touch (WebKitGTK's driver makes touch actions into mouse input), no
@@ -25,6 +31,7 @@ import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { Builder, By, Key, Origin } from 'selenium-webdriver';
 import { PNG } from 'pngjs';
@@ -398,6 +405,12 @@ class Page {
     return this.#exclusive(() => this.#call(source(code), args));
   }
 
+  // A whole script run in the page as WebDriver runs one, as the driver's
+  // own code: whatever it declares at its top level stays in the page.
+  async evaluateScript(script) {
+    await this.#exclusive(() => this.driver.executeScript(script));
+  }
+
   async $(selector) {
     const found = await this.#exclusive(() => this.driver.findElements(By.css(selector)));
     return found.length ? new ElementHandle(this, found[0]) : null;
@@ -568,8 +581,11 @@ class Browser {
   #queue = Promise.resolve();
   #stop;
 
-  constructor(driver, home, stop) {
+  #display;
+
+  constructor(driver, home, stop, display) {
     this.#stop = stop;
+    this.#display = display;
     this.driver = driver;
     this.#home = home;
     this.#current = home;
@@ -606,6 +622,48 @@ class Browser {
       await this.driver.switchTo().window(this.#home);
       this.#current = this.#home;
     });
+  }
+
+  // The errors and warnings WebKit's console shows while a MiniBrowser of
+  // its own, not driven, loads the page and runs it for `least` ms, and on
+  // until `settle` ms have passed with no message: its profile a fresh
+  // folder, on this browser's X server. Each as WebKit writes it:
+  // "CONSOLE SECURITY ERROR ...". No event says when a page no script can
+  // reach has loaded: the times are generous.
+  async engineMessages(url, { least = 5000, settle = 2000, atMost = 20000 } = {}) {
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'webkit-console-'));
+    const child = spawn(miniBrowser(), ['--enable-write-console-messages-to-stdout=true', url], {
+      env: { ...process.env, DISPLAY: this.#display, HOME: home, XDG_DATA_HOME: path.join(home, 'data'),
+        XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config') },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    let last = Date.now();
+    const started = last;
+    const hear = (chunk) => {
+      output += chunk;
+      last = Date.now();
+    };
+    child.stdout.on('data', hear);
+    child.stderr.on('data', hear);
+    try {
+      const waiting = () => Date.now() - started < least || Date.now() - last < settle;
+      while (child.exitCode === null && waiting() && Date.now() - started < atMost) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    } finally {
+      if (child.exitCode === null) {
+        const exited = once(child, 'exit');
+        child.kill();
+        await exited;
+      }
+      fs.rmSync(home, { recursive: true, force: true });
+    }
+    // Each line reads "URL:line:column: CONSOLE SOURCE LEVEL message", or
+    // without the place where WebKit has none: the place is dropped, so
+    // that a message reads alike wherever it came from.
+    return output.split('\n').map((line) => /CONSOLE \S+ (?:ERROR|WARN|WARNING) .*/.exec(line)?.[0])
+      .filter(Boolean);
   }
 
   async version() {
@@ -646,7 +704,7 @@ export async function launchWebKit() {
       'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', '--javascript-can-access-clipboard=true'] },
     }).build();
     await driver.manage().setTimeouts({ script: 10 * 60 * 1000, pageLoad: 60 * 1000 });
-    return new Browser(driver, await driver.getWindowHandle(), stop);
+    return new Browser(driver, await driver.getWindowHandle(), stop, display);
   } catch (error) {
     stop();
     throw error;
