@@ -70,8 +70,9 @@ async function transferSize(browser, url) {
 }
 
 function siteSize() {
+  // NAME.gz and NAME.br are NAME as the server sends it, not more files.
   return compressedSize(fs.readdirSync(siteDir, { recursive: true })
-    .filter((file) => fs.statSync(path.join(siteDir, file)).isFile()));
+    .filter((file) => fs.statSync(path.join(siteDir, file)).isFile() && !/\.(gz|br)$/.test(file)));
 }
 
 // Navigation to the first paint with content, in milliseconds: a first

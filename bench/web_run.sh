@@ -7,11 +7,36 @@
 # paste into each field against a plain page that writes the same lengths,
 # and the board's processor use running 例2 at 12 MHz against a page with
 # just a requestAnimationFrame loop, with the frames from a held key to the
-# lamps' change. Arguments name the sections to run (transfer, paint, keys,
-# paste, board). The site is built in build-web/ or $WEB_BUILD_DIR.
+# lamps' change; a classroom's 60 first and 60 repeat visits at once
+# against the site's own server, beside Python's http.server
+# (bench/web_load.sh); and Lighthouse's mobile performance score of every
+# page from that server, beside the same pages from Python's
+# (bench/web_lighthouse.mjs). Arguments name the sections to run (transfer,
+# paint, keys, paste, board, load, lighthouse). The site is built in
+# build-web/ or $WEB_BUILD_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")
 "$here/scripts/ensure-packages.sh" web-test >&2
 (cd "$here/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
-CHROMIUM=/usr/bin/chromium node "$here/bench/web_bench.mjs" "$site" "$@"
+sections=("$@")
+((${#sections[@]} > 0)) || sections=(transfer paint keys paste board load lighthouse)
+browser_sections=()
+load=false
+lighthouse=false
+for section in "${sections[@]}"; do
+  case "$section" in
+    load) load=true ;;
+    lighthouse) lighthouse=true ;;
+    *) browser_sections+=("$section") ;;
+  esac
+done
+if ((${#browser_sections[@]} > 0)); then
+  CHROMIUM=/usr/bin/chromium node "$here/bench/web_bench.mjs" "$site" "${browser_sections[@]}"
+fi
+if $load; then
+  "$here/bench/web_load.sh" "$site"
+fi
+if $lighthouse; then
+  CHROMIUM=/usr/bin/chromium node "$here/bench/web_lighthouse.mjs" "$site"
+fi

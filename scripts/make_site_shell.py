@@ -22,6 +22,7 @@ import pathlib
 import sys
 
 WORKER = "sw.js"
+COMPRESSED = (".gz", ".br")
 
 
 def sha256(path):
@@ -44,8 +45,11 @@ def main():
     site, templates, early = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
     programs = sys.argv[4:]
     pages = ["index.html"] + [f"{program}.html" for program in programs]
+    # NAME.gz and NAME.br are NAME compressed for the web server
+    # (make_site_server.py): the browser gets NAME either way, and keeps it.
     files = sorted(str(path.relative_to(site)) for path in site.rglob("*")
-                   if path.is_file() and path.name != WORKER and str(path.relative_to(site)) not in pages)
+                   if path.is_file() and path.name != WORKER and str(path.relative_to(site)) not in pages
+                   and path.suffix not in COMPRESSED)
     version = digest_of({name: sha256(site / name) for name in files})[:16]
     query = f"?v={version}"
 
@@ -56,15 +60,18 @@ def main():
             '<link rel="apple-touch-icon" href="apple-touch-icon.png">',
         ])
 
+    # What each page is for, as a search engine or a shared link shows it.
+    descriptions = json.loads((templates / "descriptions.json").read_text(encoding="utf-8"))
     site_script = f'<script src="site.js{query}"></script>'
     (site / "index.html").write_text(fill(templates / "index.html.in", {
-        "VERSION": query, "HEAD": head("icon-48.png"), "SCRIPTS": site_script}), encoding="utf-8")
+        "VERSION": query, "DESCRIPTION": descriptions["index"], "HEAD": head("icon-48.png"),
+        "SCRIPTS": site_script}), encoding="utf-8")
     for program in programs:
         window = json.loads((early / f"{program}.json").read_text(encoding="utf-8"))
         style = window["style"]
         style_hash = base64.b64encode(hashlib.sha256(style.encode()).digest()).decode()
         (site / f"{program}.html").write_text(fill(templates / "program.html.in", {
-            "TITLE": program, "VERSION": query,
+            "TITLE": program, "VERSION": query, "DESCRIPTION": descriptions[program],
             "HEAD": head(f"{program}-icon.png") + f"\n<style>{style}</style>",
             "STYLE_HASH": f" 'sha256-{style_hash}'", "WINDOW": window["markup"],
             "SCRIPTS": f'<script src="site.js{query}" data-program="{program}"></script>\n'

@@ -6,7 +6,10 @@
 # puppeteer-core, and in WebKitGTK's MiniBrowser on a private virtual X
 # server (classic WebDriver, by the pinned selenium-webdriver); and the
 # toolkit's contract cases on the browser backend (the page the WebAssembly
-# build puts beside the site). BROWSER_ENGINES picks engines (a
+# build puts beside the site). Once, whatever the engines: the site's own
+# server (scripts/serve-site.sh, nginx) over plain HTTP (server.test.mjs),
+# and, when Chromium is among them, Lighthouse's audits of every page from
+# that server (lighthouse.test.mjs). BROWSER_ENGINES picks engines (a
 # comma-separated list of chromium, firefox, webkit; all three by default).
 # Installs what is missing first.
 set -euo pipefail
