@@ -25,18 +25,7 @@ const NARROW = { width: 460, height: 740 };
 
 // Where an engine's page still behaves otherwise than Chromium's: the test
 // runs and shows its outcome, as a TODO with the reason.
-const KNOWN = {
-  firefox: {
-    tapSelects: 'Firefox puts the caret where the finger lands after the focus-in selected the whole field, so the ' +
-      'first digit goes in beside the old text',
-    'ratio 1.25': 'Firefox draws baudfind\'s field text in the outline face at ratio 1.25 no darker than 0x25 ' +
-      '(Chromium: 0x00); how controls are drawn in each engine is being restyled',
-  },
-  webkit: {
-    tapSelects: 'WebKitGTK puts the caret where the click lands after the focus-in selected the whole field, so the ' +
-      'first digit goes in beside the old text',
-  },
-};
+const KNOWN = {};
 
 let site;
 
@@ -65,7 +54,7 @@ async function layoutOf(page) {
     const box = frame.getBoundingClientRect();
     return {
       left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width,
-      height: frame.offsetHeight, scale: tkDom.scale(),
+      height: frame.offsetHeight, scale: tkDom.scale(), leastScale: tkPlace.leastScale(frame),
       viewport: { width: window.innerWidth, height: window.innerHeight },
       scrollWidth: document.documentElement.scrollWidth, clientWidth: document.documentElement.clientWidth,
     };
@@ -74,14 +63,18 @@ async function layoutOf(page) {
 
 // A tap where the engine takes touch; elsewhere a click stands in, as a
 // tap that the page takes as a click.
-async function tapCentre(page, name, t) {
-  const box = await (await page.$(control(name))).boundingBox();
+async function tapAt(page, x, y, t) {
   if (page.can.touch) {
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await page.touchscreen.tap(x, y);
   } else {
     t.diagnostic(`${lacking(page, 'touch')}: a click stands in for the tap`);
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.click(x, y);
   }
+}
+
+async function tapCentre(page, name, t) {
+  const box = await (await page.$(control(name))).boundingBox();
+  await tapAt(page, box.x + box.width / 2, box.y + box.height / 2, t);
 }
 
 // The events a finger's tap makes, dispatched where the engine has no touch
@@ -112,14 +105,24 @@ for (const engine of ENGINES) {
 
     describe('a phone held upright', () => {
       for (const program of programs) {
-        test(`${program}: the window fits the screen`, async (t) => {
+        test(`${program}: the window fits the screen, or a finger's reach`, async (t) => {
           const page = await openProgram(browser, site.origin, program, screenOn(browser, PHONE, t));
           const layout = await layoutOf(page);
           assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
+          const [outerWidth] = OUTER[program];
+          if (layout.scale === layout.leastScale && layout.right > layout.clientWidth) {
+            // Shrunk as far as a finger still hits its controls, and no
+            // further: the page is wider than the screen, which the phone
+            // shows zoomed out until the user zooms in, as on any wide page.
+            assert.ok(layout.scale < 1 || outerWidth > layout.viewport.width, `scale ${layout.scale}`);
+            assert.ok(layout.scrollWidth >= Math.floor(layout.right), `${layout.scrollWidth} px to scroll, window to ${layout.right}`);
+            assert.deepEqual(page.problems, []);
+            await page.close();
+            return;
+          }
           assert.ok(layout.right <= layout.viewport.width && layout.bottom <= layout.viewport.height,
             `window to ${layout.right}, ${layout.bottom} of ${layout.viewport.width} x ${layout.viewport.height}`);
           assert.ok(layout.scrollWidth <= layout.clientWidth, 'no sideways scrolling');
-          const [outerWidth] = OUTER[program];
           if (outerWidth > layout.viewport.width) {
             assert.ok(layout.width >= 0.9 * layout.viewport.width, `${layout.width} px of ${layout.viewport.width}`);
           } else {
@@ -211,13 +214,48 @@ for (const engine of ENGINES) {
         await page.close();
       });
 
-      test('radixconv: a tap on 输入10, then 255 typed', { todo: KNOWN[engine]?.tapSelects }, async (t) => {
-        const page = await openProgram(browser, site.origin, 'radixconv', screenOn(browser, PHONE, t));
-        await tapCentre(page, '输入16', t);
-        await tapCentre(page, '输入10', t);
-        await page.keyboard.type('255', { delay: 10 });
-        assert.equal(await valueOf(page, '输入16'), 'FF');
-        assert.equal(await valueOf(page, '输入2'), '11111111');
+      // As on the desktop, the focus-in selects the whole field and the
+      // press that brought the focus then puts the caret where it landed:
+      // the digit typed next goes in beside the old text, by finger or mouse.
+      test('radixconv: a tap or a click into 输入10 prompts for it and leaves the caret where it lands', async (t) => {
+        const rows = [
+          // pointer, side of the field, caret, 输入10 and 输入16 after a 5 typed
+          ['touch', 'left', 0, '510', '1FE'],
+          ['touch', 'right', 2, '105', '69'],
+          ['mouse', 'left', 0, '510', '1FE'],
+          ['mouse', 'right', 2, '105', '69'],
+        ];
+        for (const [pointer, side, caret, decimal, hex] of rows) {
+          const why = `${pointer} at the ${side}`;
+          const touch = pointer === 'touch';
+          const screen = screenOn(browser, touch ? PHONE : { ...PHONE, isMobile: false, hasTouch: false });
+          const page = await openProgram(browser, site.origin, 'radixconv', screen);
+          const press = touch ? (x, y) => tapAt(page, x, y, t) : (x, y) => page.mouse.click(x, y);
+          const other = await (await page.$(control('输入16'))).boundingBox();
+          await press(other.x + other.width / 2, other.y + other.height / 2);
+          assert.equal(await page.title(), '请输入十六进制数', why);
+          const field = await (await page.$(control('输入10'))).boundingBox();
+          await press(side === 'left' ? field.x + 4 : field.x + field.width - 4, field.y + field.height / 2);
+          assert.equal(await page.title(), '请输入十进制数', why);
+          const selection = await page.$eval(control('输入10'), (box) => [box.selectionStart, box.selectionEnd]);
+          assert.deepEqual(selection, [caret, caret], why);
+          await page.keyboard.type('5');
+          assert.equal(await valueOf(page, '输入10'), decimal, why);
+          assert.equal(await valueOf(page, '输入16'), hex, why);
+          await page.close();
+        }
+      });
+
+      test('radixconv: Tab into 输入16 selects it whole, and a click into the focused field places the caret', async () => {
+        const page = await openProgram(browser, site.origin, 'radixconv');
+        await page.keyboard.press('Tab');
+        const selected = () => page.$eval(control('输入16'), (box) => [box.selectionStart, box.selectionEnd]);
+        assert.deepEqual(await selected(), [0, 2]);
+        const field = await (await page.$(control('输入16'))).boundingBox();
+        await page.mouse.click(field.x + 4, field.y + field.height / 2);
+        assert.deepEqual(await selected(), [0, 0]);
+        await page.keyboard.type('7');
+        assert.equal(await valueOf(page, '输入16'), '716');
         await page.close();
       });
 
@@ -258,12 +296,19 @@ for (const engine of ENGINES) {
             continue;
           }
           // A window larger than the screen shrinks until it fits, and no
-          // further: it fills the screen's width or its height.
+          // further: it fills the screen's width or its height. It never
+          // shrinks past where a finger still hits its controls.
           test(`${program} on a ${screen} shrinks to fit`, async (t) => {
             const page = await openProgram(browser, site.origin, program, screenOn(browser, size, t));
             const layout = await layoutOf(page);
             assert.ok(layout.scale < 1, `scale ${layout.scale}`);
             assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
+            if (layout.scale === layout.leastScale) {
+              assert.ok(layout.scrollWidth >= Math.floor(layout.right) || layout.bottom > layout.viewport.height,
+                `window to ${layout.right}, ${layout.bottom} of ${layout.viewport.width} x ${layout.viewport.height}`);
+              await page.close();
+              return;
+            }
             assert.ok(layout.right <= layout.viewport.width && layout.bottom <= layout.viewport.height,
               `window to ${layout.right}, ${layout.bottom} of ${layout.viewport.width} x ${layout.viewport.height}`);
             assert.ok(layout.scrollWidth <= layout.clientWidth, 'no sideways scrolling');

@@ -1,7 +1,11 @@
-// The start state, the caption prompts that follow the focus, and what the
-// decimal field does to its text when it loses the focus.
+// The start state, the caption prompts that follow the focus, where a click
+// into a field leaves the caret, and what the decimal field does to its text
+// when it loses the focus.
 #include <QLineEdit>
 #include <QTest>
+
+#include <ostream>
+#include <string>
 
 #include "converter_fixture.h"
 
@@ -34,6 +38,44 @@ TEST_F(ConverterWindowTest, CaptionAndSelectionFollowTheFocusedField) {
     EXPECT_EQ(SelectedText(step.source), step.selected);
   }
 }
+
+// The focus-in selects the whole text, and the click that brought the focus
+// then puts the caret where it landed: the next digit goes in beside the
+// old text, as the web build does it in every engine.
+struct ClickIntoCase {
+  const char* name;
+  Source from, into;
+  bool atRightEnd;
+  int caret;
+  std::string caption, typed;
+};
+
+void PrintTo(const ClickIntoCase& row, std::ostream* out) { *out << row.name; }
+
+const ClickIntoCase kClickIntoCases[] = {
+    {"DecimalAtTheStart", Source::Hex, Source::Decimal, false, 0, "请输入十进制数", "510"},
+    {"DecimalAtTheEnd", Source::Hex, Source::Decimal, true, 2, "请输入十进制数", "105"},
+    {"HexAtTheStart", Source::Decimal, Source::Hex, false, 0, "请输入十六进制数", "516"},
+};
+
+class ClickInto : public ConverterWindowTest, public ::testing::WithParamInterface<ClickIntoCase> {};
+
+TEST_P(ClickInto, PromptsAndPutsTheCaretWhereTheClickLands) {
+  const ClickIntoCase& row = GetParam();
+  Focus(row.from);
+  QLineEdit* field = Field(row.into);
+  const int x = row.atRightEnd ? field->width() - 3 : 3;
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(x, field->height() / 2));
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(Caption(), row.caption);
+  EXPECT_EQ(SelectedText(row.into), "");
+  EXPECT_EQ(field->cursorPosition(), row.caret);
+  Type(row.into, "5");
+  EXPECT_EQ(Text(row.into), row.typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(RadixConverter, ClickInto, ::testing::ValuesIn(kClickIntoCases),
+                         [](const ::testing::TestParamInfo<ClickIntoCase>& info) { return info.param.name; });
 
 TEST_F(ConverterWindowTest, LeavingTheDecimalFieldNormalisesOnlyItsOwnText) {
   const QString thirtyNines(30, QChar('9'));

@@ -55,6 +55,7 @@ var tkDom = (function () {
   let closed = false;
   let outer = null;     // the layout's outer size, which the fit keeps in view
   let scale = 1;        // the window's scale on the page: 1, or less to fit
+  let leastScale = 0.1; // below it the window's controls are too small to touch
   let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
   let lastPointer = 'mouse';
   // The press a primary pointer holds on a control (or the free client
@@ -162,9 +163,11 @@ var tkDom = (function () {
       const at = pointIn(element, event);
       held = { id: id, element: element, pointerId: event.pointerId, x: at[0], y: at[1] };
       // A slider's knob follows the pointer by the slider's own means, which
-      // WebKit gives up to a capture of the page's: its release is heard by
-      // the document all the same.
-      if (element.type !== 'range') {
+      // WebKit gives up to a capture of the page's; and under a capture,
+      // Chromium loses the caret a click puts into a field's selection to
+      // the selection again at the next key. Their release is heard by the
+      // document all the same.
+      if (element.type !== 'range' && !element.matches('input[type="text"], textarea')) {
         try {
           element.setPointerCapture(event.pointerId);
         } catch (error) {
@@ -235,11 +238,85 @@ var tkDom = (function () {
     });
   }
 
+  // Where a single-line field's caret goes for a point on it: the nearest
+  // place between characters, measured on a hidden copy of its text laid out
+  // as the field lays it out, since no engine tells a page what lies under a
+  // point inside a field's own text. The places run left to right, so that
+  // a pasted million characters costs a few measurements.
+  function caretNearest(field, clientX, scrollLeft) {
+    const style = getComputedStyle(field);
+    const box = field.getBoundingClientRect();
+    const zoom = field.offsetWidth > 0 ? box.width / field.offsetWidth : 1;
+    const copy = document.createElement('div');
+    for (const property of ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'fontStretch', 'fontVariant',
+      'fontKerning', 'fontFeatureSettings', 'letterSpacing', 'wordSpacing', 'textTransform', 'textAlign', 'direction']) {
+      copy.style[property] = style[property];
+    }
+    // The text's box inside border and padding: engines differ in what
+    // clientLeft and clientWidth of a field take in.
+    const start = parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    const inner = field.offsetWidth - start - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+    Object.assign(copy.style, {
+      position: 'absolute', left: '0', top: '0', width: inner + 'px', padding: '0', border: '0', margin: '0',
+      whiteSpace: 'pre', overflow: 'hidden', visibility: 'hidden', pointerEvents: 'none',
+    });
+    copy.setAttribute('aria-hidden', 'true');
+    copy.textContent = field.value;
+    field.parentNode.appendChild(copy);
+    const text = copy.firstChild;
+    const origin = copy.getBoundingClientRect().left;
+    const x = clientX - box.left + (scrollLeft - start) * zoom;
+    const range = document.createRange();
+    const middle = function (from, to) {
+      range.setStart(text, from);
+      range.setEnd(text, to);
+      const rect = range.getBoundingClientRect();
+      return (rect.left + rect.right) / 2 - origin;
+    };
+    const length = field.value.length;
+    let low = 0, high = length;
+    while (low < high) {
+      const at = (low + high) >> 1;
+      if (middle(at, at + 1) < x) low = at + 1; else high = at;
+    }
+    // Never between the two halves of a character outside the basic plane.
+    if (low > 0 && low < length && /[\uDC00-\uDFFF]/.test(field.value[low]) &&
+        /[\uD800-\uDBFF]/.test(field.value[low - 1])) {
+      low = middle(low - 1, low + 1) < x ? low + 1 : low - 1;
+    }
+    copy.remove();
+    return low;
+  }
+
   function listenFocus(element, id) {
+    // A press that gives a field the focus puts the caret where it lands
+    // once the focus-in has had its say, as on the desktop: the focus-in may
+    // select the whole text, and the click still places the caret. Some
+    // engines keep the focus-in's selection; every engine gets the same.
+    // The focus comes while the press's mouse-down does its work, a tap's
+    // too; a press that brings no focus is forgotten after it.
+    let pressing = null;
+    if (element.type === 'text') {
+      element.addEventListener('mousedown', function (event) {
+        if (event.button !== 0 || document.activeElement === element) return;
+        const press = { x: event.clientX, scrollLeft: element.scrollLeft };
+        pressing = press;
+        setTimeout(function () { if (pressing === press) pressing = null; }, 0);
+      });
+    }
     element.addEventListener('focus', function () {
       const control = controls[id];
       if (control) control.focusSeen = true;
+      const press = pressing;
+      pressing = null;
       deliver(Input.FocusIn, id, Phase.AfterControl, null);
+      if (press && document.activeElement === element) {
+        // Measured on the text as it lay under the pointer, and left there:
+        // the focus-in's selection may have scrolled it.
+        const caret = caretNearest(element, press.x, press.scrollLeft);
+        element.setSelectionRange(caret, caret);
+        element.scrollLeft = press.scrollLeft;
+      }
     });
     element.addEventListener('blur', function () {
       flush(id);
@@ -713,7 +790,8 @@ var tkDom = (function () {
   // own size alone, so neither shrinks the window.
   function fit() {
     if (!frame || !outer) return;
-    const placed = tkPlace.fit(document.documentElement.clientWidth, window.innerHeight, outer.width, outer.height);
+    const placed = tkPlace.fit(document.documentElement.clientWidth, window.innerHeight, outer.width, outer.height,
+      leastScale);
     scale = placed.scale;
     // The title bar's text is the style sheet's: its face follows the same
     // rule as the controls'.
@@ -825,6 +903,9 @@ var tkDom = (function () {
       outer = { width: outerWidth, height: outerHeight };
       fit();
       setVisible(true);
+      // Measured as laid out, once shown.
+      leastScale = tkPlace.leastScale(frame);
+      fit();
       // The page may have shown the window as it stands at the start
       // before the program had loaded (an inert copy, built with the site):
       // the program's own takes its place in the same frame.

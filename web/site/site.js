@@ -23,9 +23,13 @@
   // its place.
   const early = document.querySelector('.tk-early');
   if (early) {
-    tkPlace.apply(early, tkPlace.fit(document.documentElement.clientWidth, window.innerHeight,
-      Number(early.dataset.outerWidth), Number(early.dataset.outerHeight)));
+    // The page's room is measured before the window is in the page; the
+    // window is then laid out, for its controls to be measured, and placed
+    // before anything is drawn.
+    const roomWidth = document.documentElement.clientWidth, roomHeight = window.innerHeight;
     early.classList.add('tk-placed');
+    tkPlace.apply(early, tkPlace.fit(roomWidth, roomHeight, Number(early.dataset.outerWidth),
+      Number(early.dataset.outerHeight), tkPlace.leastScale(early)));
   }
 
   // The program's WebAssembly is fetched by the program's script: ask for
