@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run51/run51.h"
+#include "tests/mcs51/scratch_folder.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ Result RunCommand(std::vector<std::string> arguments) {
 
 std::string Program(const char* name) { return std::string(MCS51_PROGRAM_DIR) + "/" + name + ".hex"; }
 
-std::string WriteFile(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::temp_directory_path() / ("run51_test_" + name);
+std::string WriteFile(const mcs51test::ScratchFolder& folder, const std::string& name, const std::string& text) {
+  const std::string path = folder.File(name);
   std::ofstream(path, std::ios::binary) << text;
-  return path.string();
+  return path;
 }
 
 struct TerminalCase {
@@ -96,14 +97,15 @@ class Faults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Faults, ExitStatusAndMessage) {
   const FaultCase& c = GetParam();
+  const mcs51test::ScratchFolder folder;
   std::vector<std::string> arguments;
   for (const std::string& argument : c.arguments) {
     if (argument == "@checksum") {
-      arguments.push_back(WriteFile("checksum.hex", ":03000000020030CB\r\n:03003000758155A0\r\n:00000001FF\r\n"));
+      arguments.push_back(WriteFile(folder, "checksum.hex", ":03000000020030CB\r\n:03003000758155A0\r\n:00000001FF\r\n"));
     } else if (argument == "@reserved") {
-      arguments.push_back(WriteFile("reserved.hex", ":04000000000000A557\n:00000001FF\n"));
+      arguments.push_back(WriteFile(folder, "reserved.hex", ":04000000000000A557\n:00000001FF\n"));
     } else if (argument == "@empty") {
-      arguments.push_back(WriteFile("empty.hex", ""));
+      arguments.push_back(WriteFile(folder, "empty.hex", ""));
     } else {
       arguments.push_back(argument);
     }

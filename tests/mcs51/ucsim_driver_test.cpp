@@ -2,6 +2,8 @@
 // back, a step must be one instruction, and batches must answer in order.
 #include "tests/mcs51/ucsim.h"
 
+#include "tests/mcs51/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -193,7 +195,8 @@ TEST_P(UcsimTest, LoadsHexFilesAndRefusesBadOnes) {
       {"not hexadecimal", ":0300000002010GFA\n:00000001FF\n"},
   };
   Ucsim sim(GetParam());
-  const std::string good = ::testing::TempDir() + "/ucsim_driver_good.hex";
+  const ScratchFolder folder;
+  const std::string good = folder.File("good.hex");
   // LJMP 0100h, and at 0100h INC A
   std::ofstream(good) << ":03000000020100FA\r\n:02010000047485\r\n:00000001FF\r\n";
   sim.LoadHex(good);
@@ -201,11 +204,11 @@ TEST_P(UcsimTest, LoadsHexFilesAndRefusesBadOnes) {
   sim.Step();
   EXPECT_EQ(sim.Read().pc, 0x101);
   for (const Row& row : bad) {
-    const std::string path = ::testing::TempDir() + "/ucsim_driver_bad.hex";
+    const std::string path = folder.File("bad.hex");
     std::ofstream(path) << row.text;
     EXPECT_THROW(sim.LoadHex(path), std::runtime_error) << row.name;
   }
-  EXPECT_THROW(sim.LoadHex(::testing::TempDir() + "/ucsim_driver_missing.hex"), std::runtime_error);
+  EXPECT_THROW(sim.LoadHex(folder.File("missing.hex")), std::runtime_error);
   EXPECT_THROW(sim.LoadHex("a\"b.hex"), std::invalid_argument);
   EXPECT_EQ(sim.Read().pc, 0x101);  // still in step with s51
 }
@@ -275,7 +278,9 @@ TEST(UcsimProcess, LeavesNoProcessBehind) {
 TEST(UcsimProcess, MissingSimulatorIsAnError) {
   const char* saved = std::getenv("PATH");
   const std::string path = saved ? saved : "";
-  setenv("PATH", ::testing::TempDir().c_str(), 1);
+  // A folder nothing else writes to holds no s51 of anyone's.
+  const ScratchFolder empty;
+  setenv("PATH", empty.path().c_str(), 1);
   EXPECT_FALSE(Ucsim::Available());
   EXPECT_THROW(Ucsim sim(Variant::k8052), std::runtime_error);
   setenv("PATH", path.c_str(), 1);
