@@ -3,7 +3,7 @@
 # centred with the focus given twice to its first field, clicks stay with
 # the control they hit, typing is filtered, and Esc ends the program once.
 # Usage: toolkit_smoke.sh PROBE_BINARY
-source /work/main/tests/smoke/xsession.sh
+source "$(cd "$(dirname "$0")/../smoke" && pwd)/xsession.sh"
 
 probe=$1
 journal=$(mktemp)
