@@ -1,8 +1,10 @@
 #include "mcs51/hex.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace mcs51 {
 namespace {
@@ -72,17 +74,25 @@ class Reader {
       if (text.empty()) continue;
 
       bool at_end = false;
-      ByteText fault = Record(text, at_end);
+      ByteText fault = Record(text, line, at_end);
       if (!fault.empty()) return {false, line, LineFault(line, fault), next};
       if (at_end) return {true, 0, {}, next};
     }
     return {false, 0, "缺少结束记录（类型 01）"_gbk, file_.size()};
   }
 
+  // The warnings of a file read to its end record.
+  std::vector<ByteText> TakeWarnings() {
+    if (overlaps_ > warnings_.size()) {
+      warnings_.push_back("另有 "_gbk + Decimal(overlaps_ - warnings_.size()) + " 处重叠未一一列出"_gbk);
+    }
+    return std::move(warnings_);
+  }
+
  private:
   // Reads one record without its line end and trailing blanks; the fault,
   // or empty when the record is good.
-  ByteText Record(std::string_view text, bool& at_end) {
+  ByteText Record(std::string_view text, int line, bool& at_end) {
     if (text[0] != ':') return "不以“:”开头"_gbk;
     for (std::size_t i = 1; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
@@ -118,7 +128,7 @@ class Reader {
     const std::uint8_t* data = bytes.data() + 4;
     switch (type) {
       case 0x00:
-        return Data(offset, data, length);
+        return Data(offset, data, length, line);
       case 0x01:
         at_end = true;
         return {};
@@ -138,20 +148,74 @@ class Reader {
     }
   }
 
-  ByteText Data(unsigned offset, const std::uint8_t* data, unsigned length) {
+  ByteText Data(unsigned offset, const std::uint8_t* data, unsigned length, int line) {
     if (length == 0) return {};
     const std::uint64_t first = base_ + offset;
     if (first + length > kCodeSpace) return "地址超出 64 KB"_gbk;
+    bool again = false;
     for (unsigned i = 0; i < length; ++i) {
       const std::size_t address = first + i;
-      if (!image_.written[address]) {
+      if (image_.written[address]) {
+        again = true;
+      } else {
         image_.written.set(address);
         ++image_.byte_count;
       }
       image_.bytes[address] = data[i];
     }
     image_.end_address = std::max<std::size_t>(image_.end_address, first + length);
+
+    const auto start = static_cast<std::size_t>(first);
+    if (again && !writer_) {
+      // The first byte written twice: only now is it worth knowing which
+      // line wrote each byte, from the records so far.
+      writer_ = std::make_unique<std::array<int, kCodeSpace>>();
+      writer_->fill(0);
+      for (const Written& record : records_) std::fill_n(writer_->begin() + record.first, record.length, record.line);
+      records_ = {};
+    }
+    if (writer_) {
+      if (again) NoteOverlaps(line, start, length);
+      std::fill_n(writer_->begin() + static_cast<std::ptrdiff_t>(start), length, line);
+    } else {
+      records_.push_back({line, static_cast<std::uint32_t>(start), length});
+    }
     return {};
+  }
+
+  // One warning for each earlier line whose bytes the record on `line`
+  // writes again, at the first address where it does, in address order.
+  void NoteOverlaps(int line, std::size_t first, unsigned length) {
+    struct Earlier {
+      int line;
+      std::size_t address;
+    };
+    std::array<Earlier, 255> found{};
+    std::size_t count = 0;
+    int previous = 0;
+    for (std::size_t address = first; address < first + length; ++address) {
+      const int writer = (*writer_)[address];
+      if (writer != 0 && writer != previous) found[count++] = {writer, address};
+      previous = writer;
+    }
+    // A line may come back after a gap or another line's bytes: keep its first address.
+    const auto by_line = [](const Earlier& a, const Earlier& b) {
+      return a.line != b.line ? a.line < b.line : a.address < b.address;
+    };
+    std::sort(found.begin(), found.begin() + count, by_line);
+    const auto last = std::unique(found.begin(), found.begin() + count,
+                                  [](const Earlier& a, const Earlier& b) { return a.line == b.line; });
+    std::sort(found.begin(), last, [](const Earlier& a, const Earlier& b) { return a.address < b.address; });
+    for (auto it = found.begin(); it != last; ++it) {
+      ++overlaps_;
+      if (warnings_.size() < kMaxHexWarnings) {
+        warnings_.push_back("第 "_gbk + Decimal(static_cast<std::size_t>(line)) + " 行重写了第 "_gbk +
+                            Decimal(static_cast<std::size_t>(it->line)) + " 行写过的字节（自地址 0x"_gbk +
+                            HexByte(static_cast<unsigned>(it->address >> 8)) +
+                            HexByte(static_cast<unsigned>(it->address)) + " 起），以第 "_gbk +
+                            Decimal(static_cast<std::size_t>(line)) + " 行为准"_gbk);
+      }
+    }
   }
 
   // The index-th byte after the colon of a record known to be all hex.
@@ -164,6 +228,19 @@ class Reader {
   std::string_view file_;
   CodeImage& image_;
   std::uint64_t base_ = 0;
+
+  // Where each data record wrote, kept only until a byte is written twice.
+  struct Written {
+    int line;
+    std::uint32_t first;
+    std::uint32_t length;
+  };
+  std::vector<Written> records_;
+  // From the first byte written twice on: the line that last wrote each
+  // address, 0 for none. A clean file, the usual kind, never needs it.
+  std::unique_ptr<std::array<int, kCodeSpace>> writer_;
+  std::vector<ByteText> warnings_;
+  std::size_t overlaps_ = 0;
 };
 
 HexLoad Failure(int line, ByteText message) {
@@ -193,11 +270,13 @@ HexLoad ReadIntelHex(std::string_view file) {
   if (first_binary == std::string_view::npos && !has_text) return Failure(0, "文件为空"_gbk);
 
   auto image = std::make_unique<CodeImage>();
-  Outcome outcome = Reader(file, *image).Read(start);
+  Reader reader(file, *image);
+  Outcome outcome = reader.Read(start);
   if (outcome.ok) {
     HexLoad load;
     load.ok = true;
     load.image = std::move(image);
+    load.warnings = reader.TakeWarnings();
     return load;
   }
   // Binary bytes where the reading stopped are why it stopped: a program

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "radixcore/bytetext.h"
 
@@ -15,6 +16,8 @@ namespace mcs51 {
 inline constexpr std::size_t kCodeSpace = 65536;
 // Larger files are refused unread: a full 64 KB image takes under 200 KB.
 inline constexpr std::size_t kMaxHexFileBytes = 1048576;
+// Overlaps told one by one; a last warning counts any more.
+inline constexpr std::size_t kMaxHexWarnings = 10;
 
 struct CodeImage {
   CodeImage() { bytes.fill(0xFF); }
@@ -40,6 +43,14 @@ struct HexLoad {
   // The faulty line from 1; 0 when the fault is the whole file's (empty,
   // too big, binary, no end record).
   int line = 0;
+  // What loaded but may not be what was meant, in Chinese; set only when
+  // ok. Two files pasted into one, or code placed over a table, overlap,
+  // and part of the program silently goes. One warning for each pair of
+  // data records where the later one writes again bytes the earlier one
+  // left, naming both lines and the first such address; the image holds
+  // the later bytes, as a chip programmer writing the records in order
+  // would leave it. At most kMaxHexWarnings, then one counting the rest.
+  std::vector<ByteText> warnings;
 };
 
 // file is the file's raw bytes. Reads record types 00 and 01, places data

@@ -226,6 +226,10 @@ int Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
     err << "run51：" << options.file << "：" << Utf8FromGbk(load.message) << '\n';
     return kBadFile;
   }
+  // The program runs all the same, as a chip programmed from the file would.
+  for (const ByteText& warning : load.warnings) {
+    err << "run51：" << options.file << "：警告：" << Utf8FromGbk(warning) << '\n';
+  }
 
   mcs51::Cpu cpu(options.is8052 ? mcs51::Variant::k8052 : mcs51::Variant::k8051);
   cpu.LoadCode(load.image->bytes);

@@ -1,7 +1,8 @@
 // The Intel HEX reader on arbitrary bytes. Checks: a loaded image is
 // whole (no message, at most 64 KB written, every byte no record wrote
-// still erased, the counts agree with the bytes marked written); a refused
-// file says why and loads nothing; reading the same bytes again gives the
+// still erased, the counts agree with the bytes marked written, the
+// warnings within their cap); a refused file says why, loads nothing and
+// warns of nothing; reading the same bytes again gives the
 // same result.
 #include <cstddef>
 #include <cstdint>
@@ -28,17 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     Check(image.end_address == end, "end_address is one past the highest byte written");
+    Check(load.warnings.size() <= mcs51::kMaxHexWarnings + 1, "the warnings stop at their cap and a count");
   } else {
     Check(!load.message.empty(), "a refused file says why");
     Check(load.image == nullptr, "a refused file loads nothing");
     Check(load.line >= 0, "the faulty line counts from 1");
+    Check(load.warnings.empty(), "a refused file warns of nothing");
   }
 
   const mcs51::HexLoad again = mcs51::ReadIntelHex(file);
   Check(again.ok == load.ok && again.line == load.line && again.message == load.message, "the same file reads the same");
   if (load.ok) {
     Check(again.image->bytes == load.image->bytes && again.image->written == load.image->written &&
-              again.image->byte_count == load.image->byte_count,
+              again.image->byte_count == load.image->byte_count && again.warnings == load.warnings,
           "the same file loads the same image");
   }
   return 0;

@@ -92,6 +92,7 @@ TEST(IntelHex, LoadsWhatToolchainsAndEditorsWrite) {
     const char* name;
     std::string file;
     std::vector<Span> image;  // every byte written; the rest must read 0xFF
+    std::size_t warnings = 0;
   };
   const Row rows[] = {
       {"sdcc_packihx_with_crlf", kSdccBlink, {{0x0000, kSdccBlinkImage}}},
@@ -114,7 +115,8 @@ TEST(IntelHex, LoadsWhatToolchainsAndEditorsWrite) {
        {{0x0030, "759055"}}},
       {"overlap_keeps_the_later_record",
        ":0400400001020304B2\n:03004200CCDDEE24\n:00000001FF\n",
-       {{0x0040, "0102CCDDEE"}}},
+       {{0x0040, "0102CCDDEE"}},
+       1},
       {"blank_lines_trailing_blanks_and_junk_after_the_end",
        "\n  \r\n:0300300075905573  \t\r\n\n:00000001FF \r\nnot a record\0\x01\xFF"s,
        {{0x0030, "759055"}}},
@@ -134,6 +136,7 @@ TEST(IntelHex, LoadsWhatToolchainsAndEditorsWrite) {
     ASSERT_NE(load.image, nullptr);
     EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.line, 0);
+    EXPECT_EQ(load.warnings.size(), row.warnings);
 
     std::vector<int> expected(mcs51::kCodeSpace, -1);
     std::size_t count = 0, end = 0;
@@ -157,6 +160,70 @@ TEST(IntelHex, LoadsWhatToolchainsAndEditorsWrite) {
       }
     }
   }
+}
+
+std::string Warning(int later, int earlier, const char* address) {
+  return "第 " + std::to_string(later) + " 行重写了第 " + std::to_string(earlier) + " 行写过的字节（自地址 " + address +
+         " 起），以第 " + std::to_string(later) + " 行为准";
+}
+
+// A file with records over one another still loads, the later bytes
+// winning, but says which lines clash and where.
+TEST(IntelHex, WarnsOfEachPairOfOverlappingRecords) {
+  const std::string end = ":00000001FF\r\n";
+  std::string fifteen_at_zero;
+  for (std::uint8_t i = 0; i < 15; ++i) fifteen_at_zero += DataRecord(0x0000, {i});
+  std::vector<std::string> capped;
+  for (int line = 2; line <= 11; ++line) capped.push_back(Warning(line, line - 1, "0x0000"));
+  capped.push_back("另有 4 处重叠未一一列出");
+
+  struct Row {
+    const char* name;
+    std::string file;
+    std::vector<std::string> warnings;  // as UTF-8
+  };
+  const Row rows[] = {
+      {"two_records", ":0400400001020304B2\n:03004200CCDDEE24\n" + end, {Warning(2, 1, "0x0042")}},
+      {"records_side_by_side", DataRecord(0x0040, {1, 2, 3, 4}) + DataRecord(0x0044, {5, 6}) + end, {}},
+      {"the_same_record_twice", DataRecord(0x0100, {1, 2}) + DataRecord(0x0100, {1, 2}) + end,
+       {Warning(2, 1, "0x0100")}},
+      // The third line writes over the first on both sides of the second.
+      {"one_record_over_two",
+       DataRecord(0x0040, {1, 2, 3, 4, 5, 6, 7, 8}) + DataRecord(0x0042, {9, 9}) +
+           DataRecord(0x0041, {7, 7, 7, 7, 7, 7, 7, 7}) + end,
+       {Warning(2, 1, "0x0042"), Warning(3, 1, "0x0041"), Warning(3, 2, "0x0042")}},
+      // Lines count blank ones and address records; addresses are where
+      // the bytes land.
+      {"lines_and_addresses_as_the_file_has_them",
+       "\r\n:020000020100FB\r\n" + DataRecord(0x0000, {1}) + ":020000020000FC\r\n\r\n" + DataRecord(0x1000, {2}) + end,
+       {Warning(6, 3, "0x1000")}},
+      {"ten_told_and_the_rest_counted", fifteen_at_zero + end, capped},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const mcs51::HexLoad load = ReadIntelHex(row.file);
+    ASSERT_TRUE(load.ok) << Utf8FromGbk(load.message);
+    std::vector<std::string> warnings;
+    for (const ByteText& warning : load.warnings) warnings.push_back(Utf8FromGbk(warning));
+    EXPECT_EQ(warnings, row.warnings);
+  }
+}
+
+// The most overlaps a file can hold: a megabyte of one-byte records, all
+// at one address.
+TEST(IntelHex, AMegabyteOfOverlapsIsCounted) {
+  const std::string record = DataRecord(0x1234, {0x5A});
+  const std::string end = ":00000001FF\r\n";
+  const std::size_t records = (mcs51::kMaxHexFileBytes - end.size()) / record.size();
+  std::string file;
+  for (std::size_t i = 0; i < records; ++i) file += record;
+  const mcs51::HexLoad load = ReadIntelHex(file + end);
+  ASSERT_TRUE(load.ok) << Utf8FromGbk(load.message);
+  EXPECT_EQ(load.image->byte_count, 1u);
+  ASSERT_EQ(load.warnings.size(), mcs51::kMaxHexWarnings + 1);
+  EXPECT_EQ(Utf8FromGbk(load.warnings.front()), Warning(2, 1, "0x1234"));
+  EXPECT_EQ(Utf8FromGbk(load.warnings.back()),
+            "另有 " + std::to_string(records - 1 - mcs51::kMaxHexWarnings) + " 处重叠未一一列出");
 }
 
 TEST(IntelHex, RefusesFaultyFilesNamingLineAndFault) {

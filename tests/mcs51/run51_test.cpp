@@ -131,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(Run51, Faults, testing::Values(
     FaultCase{"SecondsMissing", {"x.hex", "--seconds"}, run51::kUsage, "--seconds"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+// Records over one another load, the later bytes winning, with a warning:
+// here a reserved opcode written over the first of three NOPs stops the
+// program at once.
+TEST(Run51, OverlappingRecordsWarnAndTheLaterBytesRun) {
+  const mcs51test::ScratchFolder folder;
+  const std::string file = WriteFile(folder, "overlap.hex", ":03000000000000FD\r\n:01000000A55A\r\n:00000001FF\r\n");
+  const Result result = RunCommand({"--cycles", "10", file});
+  EXPECT_EQ(result.status, run51::kReservedOpcode) << result.err;
+  EXPECT_NE(result.err.find("overlap.hex：警告：第 2 行重写了第 1 行写过的字节（自地址 0x0000 起），以第 2 行为准\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("地址 0x0000 处是保留的操作码"), std::string::npos) << result.err;
+}
+
 TEST(Run51, TraceHasALineForEachInstructionInterruptPortWriteAndTxdByte) {
   const Result result = RunCommand({"--trace", "--seconds", "0.02", Program("serial_irq")});
   ASSERT_EQ(result.status, run51::kDone) << result.err;
