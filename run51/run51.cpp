@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 
 #include "mcs51/cpu.h"
 #include "mcs51/disasm.h"
@@ -208,6 +210,13 @@ int Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
     return kDone;
   }
 
+  // A folder opens like a file and then fails to read, which would say
+  // nothing of why.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(options.file, ignored)) {
+    err << "run51：" << options.file << "：这是一个文件夹，不是 HEX 文件\n";
+    return kBadFile;
+  }
   // Read no more than the reader would accept, plus one byte to know.
   std::ifstream file(options.file, std::ios::binary);
   if (!file) {

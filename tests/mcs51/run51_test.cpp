@@ -106,6 +106,9 @@ TEST_P(Faults, ExitStatusAndMessage) {
       arguments.push_back(WriteFile(folder, "reserved.hex", ":04000000000000A557\n:00000001FF\n"));
     } else if (argument == "@empty") {
       arguments.push_back(WriteFile(folder, "empty.hex", ""));
+    } else if (argument == "@folder") {
+      std::filesystem::create_directory(folder.File("x.hex"));
+      arguments.push_back(folder.File("x.hex"));
     } else {
       arguments.push_back(argument);
     }
@@ -122,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Run51, Faults, testing::Values(
     FaultCase{"BadChecksumNamesTheLine", {"@checksum"}, run51::kBadFile, "第 2 行：校验和错误"},
     FaultCase{"EmptyFile", {"@empty"}, run51::kBadFile, "文件为空"},
     FaultCase{"NoSuchFile", {"/nonexistent/x.hex"}, run51::kBadFile, "无法打开文件"},
+    FaultCase{"FolderNamedLikeAHexFile", {"@folder"}, run51::kBadFile, "x.hex：这是一个文件夹，不是 HEX 文件"},
     FaultCase{"ReservedOpcodeGivesItsAddress", {"@reserved"}, run51::kReservedOpcode, "0x0003"},
     FaultCase{"NoFile", {"--trace"}, run51::kUsage, "缺少 HEX 文件"},
     FaultCase{"UnknownOption", {"--fast", "x.hex"}, run51::kUsage, "未知的选项 --fast"},
