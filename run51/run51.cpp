@@ -35,6 +35,7 @@ struct Options {
   double baud = 9600;
   bool trace = false;
   bool help = false;
+  bool version = false;
 };
 
 std::string Hex(unsigned value, int digits) {
@@ -73,6 +74,8 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& opt
     std::string text;
     if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "--8052") {
       options.is8052 = true;
     } else if (argument == "--trace") {
@@ -97,7 +100,7 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& opt
       return "只能给一个 HEX 文件";
     }
   }
-  if (options.help) return {};
+  if (options.help || options.version) return {};
   if (options.cycles_given && seconds_given) return "--cycles 与 --seconds 只能给一个";
   if (options.file.empty()) return "缺少 HEX 文件";
   if (!options.cycles_given) {
@@ -173,6 +176,7 @@ std::string HelpText() {
   --baud B         终端的波特率（默认 9600）
   --trace          每条指令一行，写到标准输出（此时不再写原样的串口内容）
   --help           显示本说明
+  --version        显示版本号
 
 --trace 的格式（各字段以制表符分隔，每行一项）：
   step<TAB>周期<TAB>PC<TAB>指令<TAB>A=.. B=.. PSW=.. SP=.. DPTR=.... R0=.. … R7=..
@@ -207,6 +211,10 @@ int Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
   }
   if (options.help) {
     out << HelpText();
+    return kDone;
+  }
+  if (options.version) {
+    out << "run51 " RUN51_VERSION "\n";
     return kDone;
   }
 

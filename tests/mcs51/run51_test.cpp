@@ -186,11 +186,21 @@ TEST(Run51, TraceHasALineForEachInstructionInterruptPortWriteAndTxdByte) {
   EXPECT_EQ(txd, 10);
 }
 
+// The version a bug report quotes: the project's, as the build knows it.
+TEST(Run51, VersionNamesTheProgramAndTheProjectVersion) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"}, {"--version", "x.hex"}}) {
+    const Result result = RunCommand(arguments);
+    EXPECT_EQ(result.status, run51::kDone);
+    EXPECT_EQ(result.out, "run51 " PROJECT_VERSION_TEXT "\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST(Run51, HelpDescribesTheTraceAndTheExitStatuses) {
   const Result result = RunCommand({"--help"});
   EXPECT_EQ(result.status, run51::kDone);
   for (const char* word : {"--crystal", "--8052", "--cycles", "--seconds", "--serial-in", "--baud", "--trace", "step",
-                           "irq", "port", "txd", "halt", "退出状态"})
+                           "irq", "port", "txd", "halt", "退出状态", "--version"})
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
