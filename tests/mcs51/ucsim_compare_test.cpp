@@ -48,9 +48,10 @@ enum class Difference {
   kInterruptCallCycles,
   // Modes 1 and 3 send a bit every 16 (SMOD=1) or 32 (SMOD=0) timer 1
   // overflows, from the next roll-over of the free-running divide-by-16,
-  // and set TI at the start of the stop bit; s51 ignores SMOD, sends at 16
-  // overflows a bit from the write and sets TI after the stop bit. Mode 0
-  // and 2 bit times differ in the same way.
+  // and set TI at the start of the stop bit; s51 counts the bits from the
+  // write and sets TI after the stop bit, and as an 8052 it sends at 16
+  // overflows a bit whatever SMOD. Mode 2 sends a bit every 64 oscillator
+  // periods (32 with SMOD); s51 at twice that rate.
   kSerialBitTimes,
   // An interrupt that ends idle is served at once; s51 first runs the
   // instruction after the one that set IDL.
