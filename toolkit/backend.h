@@ -42,6 +42,11 @@ enum class InputKind {
   LeftButtonDown,  // after the control handled the press
   FileReceived,    // the window: text the file's name, bytes its contents
   Pasted,          // the window: text what was pasted (UTF-8)
+  // Grids and tab bars (x, y as below); a grid's and a tab bar's Clicked
+  // carry the cell (x column, y row) or the page (x).
+  Scrolled,        // a grid: the user moved the row at the top to y
+  CellEdited,      // a grid: the user ended an edit of cell (x, y) with text
+  CurrentCell,     // a grid: the user moved the current cell to (x, y)
 };
 
 // Whether the input reaches the core before or after the control handled it.
@@ -80,8 +85,14 @@ class Backend {
   virtual void Initialise(int& argc, char** argv) = 0;
 
   // The window, hidden, then its controls in layout order. The rows carry
-  // their texts (name, text, font face, picture texts) in UTF-8.
-  virtual void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) = 0;
+  // their texts (name, text, font face, picture texts, column captions,
+  // page captions) in UTF-8; a row's `label` carries the text that names the
+  // control (the label's caption without its closing colon), "" for none.
+  // narrowWidth and narrowHeight: the client size of the window's narrow
+  // arrangement (each row's `narrow` place), 0 when it has none; the
+  // backend shows it where the screen is too narrow for the window.
+  virtual void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int narrowWidth,
+                            int narrowHeight) = 0;
   virtual void CreateControl(ControlId id, const Control& row) = 0;
   virtual bool TakesFocus(ControlId id) = 0;
   // While the window is hidden the focus is only recorded; showing it must
@@ -119,9 +130,31 @@ class Backend {
   // Frame timers: a Tick for every frame the screen shows, until stopped.
   virtual void StartFrameTimer(ControlId id) = 0;
   virtual void StopFrameTimer(ControlId id) = 0;
-  // The platform's open-file dialog, shown without waiting for it; the file
-  // comes back as FileReceived. Texts in UTF-8.
+  // The platform's open-file dialog, shown without waiting for it, in which
+  // the user may choose several files; each comes back as FileReceived.
+  // Texts in UTF-8.
   virtual void ChooseFile(const std::string& title, const std::string& patterns) = 0;
+
+  virtual void SetSliderRange(ControlId id, int minimum, int maximum) = 0;
+  virtual void SetSliderPosition(ControlId id, int position) = 0;
+
+  // Grids: the rows in all, a cell's text (UTF-8), marks and what a screen
+  // reader says of it, the row at the top of the view, the current cell
+  // (row -1: none) and whether the editable columns take typing. Only the
+  // user's own scrolling and moving come back, as Scrolled and CurrentCell.
+  virtual void SetGridRows(ControlId id, int rows) = 0;
+  virtual void SetGridCell(ControlId id, int row, int column, const std::string& text, int marks,
+                           const std::string& description) = 0;
+  virtual void SetGridTop(ControlId id, int row) = 0;
+  virtual void SetGridCurrent(ControlId id, int row, int column) = 0;
+  virtual void SetGridEditable(ControlId id, bool editable) = 0;
+
+  // Tab bars: the page shown as chosen (the core shows and hides the
+  // controls on the pages with SetVisible).
+  virtual void SetTabPage(ControlId id, int page) = 0;
+  // Shows or hides a control, for the pages of tab bars. A hidden control
+  // takes no input and is not read by a screen reader.
+  virtual void SetVisible(ControlId id, bool visible) = 0;
 };
 
 // The backend of the GUI library the program is linked with; defined once

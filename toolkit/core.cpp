@@ -46,6 +46,30 @@ struct ControlState {
   int period = 0;              // timers: 0 stopped
   bool running = false;        // frame timers
   ByteText description;        // shape boxes: the program's own words, or empty
+  int minimum = 0, maximum = 0;  // sliders: the range, for the positions written
+  // Tab pages: the tab bar a control sits on (kWindowId: none) and its page;
+  // whether it shows now; a tab bar's page and number of pages.
+  ControlId tabBar = kWindowId;
+  int page = 0;
+  bool visible = true;
+  int pageShown = 0;
+  int pageCount = 0;
+  // Grids: the rows in all and in view, the columns, the row at the top,
+  // the current cell, whether typing edits, and the cells as written (row by
+  // row, only those written: a grid may scroll through 64 KB).
+  struct Cell {
+    ByteText text;
+    int marks = kCellPlain;
+    ByteText description;
+  };
+  int rows = 0;
+  int rowsInView = 1;
+  int columns = 0;
+  int top = 0;
+  int currentRow = -1;
+  int currentColumn = 0;
+  bool editable = false;
+  std::map<int, std::vector<Cell>> cells;
 };
 
 struct WindowModel {
@@ -56,6 +80,7 @@ struct WindowModel {
   bool open = false;     // shown and not yet closed
   bool looping = false;  // RunEventLoop is waiting for the close
   bool finishOnClose = false;  // the host runs the loop: the close ends the program
+  bool escCloses = true;
 };
 
 struct ToolkitState {
@@ -89,6 +114,8 @@ const char* KindName(Kind kind) {
     case Kind::ShapeBox: return "a shape box";
     case Kind::Timer: return "a timer";
     case Kind::FrameTimer: return "a frame timer";
+    case Kind::Grid: return "a grid";
+    case Kind::TabBar: return "a tab bar";
   }
   return "a control";
 }
@@ -188,12 +215,38 @@ void FinishProgram() {
   DestroyWindow();
 }
 
-// The row as the backend sees it: every text in UTF-8.
-Control NativeRow(const Control& control) {
+// What a label's caption names a control by: the caption without the
+// colon that closes it ("晶振频率：" names the field 晶振频率).
+ByteText NameFromCaption(ByteText caption) {
+  for (const ByteText& colon : {ByteText("："_gbk), ByteText(":")}) {
+    if (caption.size() >= colon.size() && caption.compare(caption.size() - colon.size(), colon.size(), colon) == 0) {
+      caption.erase(caption.size() - colon.size());
+      break;
+    }
+  }
+  while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  return caption;
+}
+
+// The row as the backend sees it: every text in UTF-8, and the label's
+// caption in place of its name.
+Control NativeRow(const Control& control, const WindowLayout& layout) {
   Control row = control;
   row.name = Utf8FromGbk(control.name);
   row.text = control.kind == Kind::EditBox ? ToNativeText(control.text, control.multiLine) : Utf8FromGbk(control.text);
   row.font.face = Utf8FromGbk(control.font.face);
+  row.tabBar = Utf8FromGbk(control.tabBar);
+  for (GridColumn& column : row.columns) column.caption = Utf8FromGbk(column.caption);
+  for (ByteText& page : row.pages) page = Utf8FromGbk(page);
+  if (!control.label.empty()) {
+    const auto label = std::find_if(layout.controls.begin(), layout.controls.end(),
+                                    [&](const Control& other) { return other.name == control.label; });
+    if (label == layout.controls.end() || label->kind != Kind::Label) {
+      ProgrammingError("LoadWindow: \"" + Utf8FromGbk(control.name) + "\" is named by \"" +
+                       Utf8FromGbk(control.label) + "\", which is not a label of the layout");
+    }
+    row.label = Utf8FromGbk(NameFromCaption(label->text));
+  }
   if (control.picture) {
     auto picture = std::make_shared<Picture>(*control.picture);
     for (DrawStep& step : picture->steps) step.text = Utf8FromGbk(step.text);
@@ -254,6 +307,33 @@ EventArgs ArgsOf(const Input& input) {
 // the programs get GBK with "\r\n" breaks, the characters GBK lacks as "?".
 ByteText PastedText(const std::string& utf8) { return FromNativeText(utf8, true); }
 
+// A control shows while every tab page it sits on, through tab bars on the
+// pages of others, is the one its tab bar shows.
+bool OnShownPage(const WindowModel& window, const ControlState& control) {
+  int depth = 0;
+  for (const ControlState* at = &control; at->tabBar != kWindowId; ++depth) {
+    const ControlState& bar = window.controls[static_cast<std::size_t>(at->tabBar)];
+    if (bar.pageShown != at->page || depth > static_cast<int>(window.controls.size())) return false;
+    at = &bar;
+  }
+  return true;
+}
+
+void ShowPages(WindowModel& window) {
+  for (std::size_t id = 0; id < window.controls.size(); ++id) {
+    ControlState& control = window.controls[id];
+    if (control.kind == Kind::Timer || control.kind == Kind::FrameTimer) continue;
+    const bool visible = OnShownPage(window, control);
+    if (visible == control.visible) continue;
+    control.visible = visible;
+    State().backend->SetVisible(static_cast<ControlId>(id), visible);
+  }
+}
+
+int ClampTop(const ControlState& grid, int row) {
+  return std::clamp(row, 0, std::max(grid.rows - grid.rowsInView, 0));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- backends
@@ -288,8 +368,9 @@ Verdict Deliver(const Input& input) {
   switch (input.kind) {
     case InputKind::KeyDown:
       if (!Dispatch(input.control, EventKind::KeyPressed, args)) return Verdict::Cancel;
-      // Esc closes the window from wherever the focus is, an edit box too.
-      if (input.keyCode == kEscKey) {
+      // Esc closes the window from wherever the focus is, an edit box too,
+      // unless the window holds the user's work.
+      if (input.keyCode == kEscKey && window.escCloses) {
         CloseWindow();
         return Verdict::Cancel;
       }
@@ -315,9 +396,60 @@ Verdict Deliver(const Input& input) {
         NormaliseOnLeaving(input.control, window.controls[static_cast<std::size_t>(input.control)]);
       }
       return Verdict::Proceed;
-    case InputKind::Clicked:
-      Dispatch(input.control, EventKind::Clicked);
+    case InputKind::Clicked: {
+      if (input.control != kWindowId) {
+        ControlState& control = window.controls[static_cast<std::size_t>(input.control)];
+        if (control.kind == Kind::TabBar) {
+          if (input.x < 0 || input.x >= control.pageCount || input.x == control.pageShown) return Verdict::Proceed;
+          control.pageShown = input.x;
+          ShowPages(window);
+        } else if (control.kind == Kind::Grid) {
+          if (input.y < 0 || input.y >= control.rows || input.x < 0 || input.x >= control.columns) {
+            return Verdict::Proceed;
+          }
+          control.currentRow = input.y;
+          control.currentColumn = input.x;
+        }
+      }
+      Dispatch(input.control, EventKind::Clicked, args);
       return Verdict::Proceed;
+    }
+    case InputKind::Scrolled: {
+      if (input.control == kWindowId) return Verdict::Proceed;
+      ControlState& grid = window.controls[static_cast<std::size_t>(input.control)];
+      if (grid.kind != Kind::Grid) return Verdict::Proceed;
+      const int top = ClampTop(grid, input.y);
+      if (top == grid.top) return Verdict::Proceed;
+      grid.top = top;
+      EventArgs scrolled = args;
+      scrolled.x = 0;
+      scrolled.y = top;
+      Dispatch(input.control, EventKind::Scrolled, scrolled);
+      return Verdict::Proceed;
+    }
+    case InputKind::CurrentCell: {
+      if (input.control == kWindowId) return Verdict::Proceed;
+      ControlState& grid = window.controls[static_cast<std::size_t>(input.control)];
+      if (grid.kind != Kind::Grid || input.y < -1 || input.y >= grid.rows || input.x < 0 || input.x >= grid.columns) {
+        return Verdict::Proceed;
+      }
+      grid.currentRow = input.y;
+      grid.currentColumn = input.x;
+      return Verdict::Proceed;
+    }
+    case InputKind::CellEdited: {
+      if (input.control == kWindowId) return Verdict::Proceed;
+      const ControlState& grid = window.controls[static_cast<std::size_t>(input.control)];
+      if (grid.kind != Kind::Grid || !grid.editable || input.y < 0 || input.y >= grid.rows || input.x < 0 ||
+          input.x >= grid.columns) {
+        return Verdict::Proceed;
+      }
+      EventArgs edited = args;
+      // A cell is one line: a break typed or pasted into it would end it.
+      edited.text = FromNativeText(input.text, false);
+      Dispatch(input.control, EventKind::CellEdited, edited);
+      return Verdict::Proceed;
+    }
     case InputKind::Tick:
       Dispatch(input.control, EventKind::Tick, args);
       return Verdict::Proceed;
@@ -379,6 +511,7 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
 
   auto window = std::make_unique<WindowModel>();
   window->caption = layout.caption;
+  window->escCloses = layout.escCloses;
   for (const Control& control : layout.controls) {
     if (control.name == kWindow) ProgrammingError("LoadWindow: a control of the layout has no name");
     const auto id = static_cast<ControlId>(window->controls.size());
@@ -390,19 +523,46 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
     state.multiLine = control.multiLine;
     state.inputMode = control.inputMode;
     state.fill = control.fill;
+    state.minimum = control.minimum;
+    state.maximum = control.maximum;
+    state.page = control.page;
+    state.pageCount = static_cast<int>(control.pages.size());
+    state.rows = std::max(control.rows, 0);
+    state.rowsInView = GridRowsInView(control);
+    state.columns = static_cast<int>(control.columns.size());
     window->controls.push_back(std::move(state));
+  }
+  // The tab bars, once every control is known: a page may be named before
+  // its tab bar's row.
+  for (std::size_t at = 0; at < layout.controls.size(); ++at) {
+    const Control& control = layout.controls[at];
+    if (control.tabBar.empty()) continue;
+    const auto found = window->ids.find(control.tabBar);
+    if (found == window->ids.end() || layout.controls[static_cast<std::size_t>(found->second)].kind != Kind::TabBar) {
+      ProgrammingError("LoadWindow: \"" + Utf8FromGbk(control.name) + "\" sits on \"" + Utf8FromGbk(control.tabBar) +
+                       "\", which is not a tab bar of the layout");
+    }
+    ControlState& state = window->controls[at];
+    if (control.page < 0 || control.page >= window->controls[static_cast<std::size_t>(found->second)].pageCount) {
+      ProgrammingError("LoadWindow: \"" + Utf8FromGbk(control.name) + "\" sits on a page its tab bar does not have");
+    }
+    state.tabBar = found->second;
   }
   BindHandlers(*window, bindings);
 
+  const bool narrow = layout.narrowWidth > 0 && layout.narrowHeight > 0;
   backend.CreateWindow(Utf8FromGbk(layout.caption), std::max(layout.outerWidth - kFrameLeft - kFrameRight, 1),
-                       std::max(layout.outerHeight - kFrameTop - kFrameBottom, 1));
+                       std::max(layout.outerHeight - kFrameTop - kFrameBottom, 1),
+                       narrow ? std::max(layout.narrowWidth - kFrameLeft - kFrameRight, 1) : 0,
+                       narrow ? std::max(layout.narrowHeight - kFrameTop - kFrameBottom, 1) : 0);
   for (std::size_t at = 0; at < layout.controls.size(); ++at) {
     const Control& control = layout.controls[at];
     const auto id = static_cast<ControlId>(at);
-    backend.CreateControl(id, NativeRow(control));
+    backend.CreateControl(id, NativeRow(control, layout));
     if (control.kind == Kind::ShapeBox) backend.SetFill(id, control.fill, DescribeFill(control.fill));
   }
   State().window = std::move(window);
+  ShowPages(*State().window);
 
   Dispatch(kWindowId, EventKind::Created);
 
@@ -411,7 +571,10 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
   for (std::size_t at = 0; at < layout.controls.size(); ++at) {
     const auto id = static_cast<ControlId>(at);
     const Kind kind = layout.controls[at].kind;
-    if (kind == Kind::Timer || kind == Kind::FrameTimer || !backend.TakesFocus(id)) continue;
+    if (kind == Kind::Timer || kind == Kind::FrameTimer || !State().window->controls[at].visible ||
+        !backend.TakesFocus(id)) {
+      continue;
+    }
     backend.SetFocus(id);
     Dispatch(id, EventKind::GotFocus);
     break;
@@ -512,6 +675,114 @@ bool GetChecked(const ByteText& checkBox) {
 
 int GetSliderPosition(const ByteText& slider) {
   return State().backend->SliderPosition(Lookup(slider, Kind::Slider, "GetSliderPosition").first);
+}
+
+void SetSliderPosition(const ByteText& slider, int position) {
+  auto [id, state] = Lookup(slider, Kind::Slider, "SetSliderPosition");
+  State().backend->SetSliderPosition(id, std::clamp(position, state->minimum, std::max(state->minimum, state->maximum)));
+}
+
+void SetSliderRange(const ByteText& slider, int minimum, int maximum) {
+  auto [id, state] = Lookup(slider, Kind::Slider, "SetSliderRange");
+  state->minimum = minimum;
+  state->maximum = std::max(minimum, maximum);
+  State().backend->SetSliderRange(id, state->minimum, state->maximum);
+}
+
+// ---------------------------------------------------------------- grids
+
+int GetGridRows(const ByteText& grid) { return Lookup(grid, Kind::Grid, "GetGridRows").second->rows; }
+
+void SetGridRows(const ByteText& grid, int rows) {
+  auto [id, state] = Lookup(grid, Kind::Grid, "SetGridRows");
+  rows = std::max(rows, 0);
+  if (rows == state->rows) return;
+  state->rows = rows;
+  state->cells.erase(state->cells.lower_bound(rows), state->cells.end());
+  state->top = ClampTop(*state, state->top);
+  if (state->currentRow >= rows) state->currentRow = rows - 1;
+  State().backend->SetGridRows(id, rows);
+}
+
+void SetGridCell(const ByteText& grid, int row, int column, const ByteText& text, int marks,
+                 const ByteText& description) {
+  auto [id, state] = Lookup(grid, Kind::Grid, "SetGridCell");
+  if (row < 0 || row >= state->rows || column < 0 || column >= state->columns) return;
+  std::vector<ControlState::Cell>& cells = state->cells[row];
+  if (cells.empty()) cells.resize(static_cast<std::size_t>(state->columns));
+  ControlState::Cell& cell = cells[static_cast<std::size_t>(column)];
+  // A view refreshed ten times a second mostly writes what it shows.
+  if (cell.text == text && cell.marks == marks && cell.description == description) return;
+  cell = {text, marks, description};
+  // A cell is one line: a break in it would end it.
+  State().backend->SetGridCell(id, row, column, ToNativeText(text, false), marks, Utf8FromGbk(description));
+}
+
+namespace {
+const ControlState::Cell* CellAt(const ControlState& grid, int row, int column) {
+  const auto found = grid.cells.find(row);
+  if (found == grid.cells.end() || column < 0 || column >= grid.columns) return nullptr;
+  return &found->second[static_cast<std::size_t>(column)];
+}
+}  // namespace
+
+ByteText GetGridCell(const ByteText& grid, int row, int column) {
+  const ControlState::Cell* cell = CellAt(*Lookup(grid, Kind::Grid, "GetGridCell").second, row, column);
+  return cell ? cell->text : ByteText();
+}
+
+int GetGridMarks(const ByteText& grid, int row, int column) {
+  const ControlState::Cell* cell = CellAt(*Lookup(grid, Kind::Grid, "GetGridMarks").second, row, column);
+  return cell ? cell->marks : kCellPlain;
+}
+
+int GetGridTop(const ByteText& grid) { return Lookup(grid, Kind::Grid, "GetGridTop").second->top; }
+
+void SetGridTop(const ByteText& grid, int row) {
+  auto [id, state] = Lookup(grid, Kind::Grid, "SetGridTop");
+  const int top = ClampTop(*state, row);
+  if (top == state->top) return;
+  state->top = top;
+  State().backend->SetGridTop(id, top);
+}
+
+int GetGridRowsInView(const ByteText& grid) { return Lookup(grid, Kind::Grid, "GetGridRowsInView").second->rowsInView; }
+
+int GetGridCurrentRow(const ByteText& grid) { return Lookup(grid, Kind::Grid, "GetGridCurrentRow").second->currentRow; }
+
+int GetGridCurrentColumn(const ByteText& grid) {
+  return Lookup(grid, Kind::Grid, "GetGridCurrentColumn").second->currentColumn;
+}
+
+void SetGridCurrent(const ByteText& grid, int row, int column) {
+  auto [id, state] = Lookup(grid, Kind::Grid, "SetGridCurrent");
+  if (row < -1 || row >= state->rows || column < 0 || column >= state->columns) return;
+  state->currentRow = row;
+  state->currentColumn = column;
+  if (row >= 0 && (row < state->top || row >= state->top + state->rowsInView)) {
+    state->top = ClampTop(*state, row < state->top ? row : row - state->rowsInView + 1);
+    State().backend->SetGridTop(id, state->top);
+  }
+  State().backend->SetGridCurrent(id, row, column);
+}
+
+void SetGridEditable(const ByteText& grid, bool editable) {
+  auto [id, state] = Lookup(grid, Kind::Grid, "SetGridEditable");
+  if (editable == state->editable) return;
+  state->editable = editable;
+  State().backend->SetGridEditable(id, editable);
+}
+
+// ---------------------------------------------------------------- tab bars
+
+int GetTabPage(const ByteText& tabBar) { return Lookup(tabBar, Kind::TabBar, "GetTabPage").second->pageShown; }
+
+void SetTabPage(const ByteText& tabBar, int page) {
+  auto [id, state] = Lookup(tabBar, Kind::TabBar, "SetTabPage");
+  if (page < 0 || page >= state->pageCount || page == state->pageShown) return;
+  state->pageShown = page;
+  State().backend->SetTabPage(id, page);
+  ShowPages(*State().window);
 }
 
 int GetTimerPeriod(const ByteText& timer) { return Lookup(timer, Kind::Timer, "GetTimerPeriod").second->period; }

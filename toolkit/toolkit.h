@@ -26,7 +26,10 @@ inline const ByteText kWindow;
 
 // A FrameTimer ticks once for every frame the screen shows (60 a second
 // where the platform says nothing else), for what moves with the picture.
-enum class Kind { Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer, FrameTimer };
+// A Grid is a table of one-line text cells under column captions, which
+// scrolls through as many rows as the program says it has; a TabBar shows
+// one of its pages at a time, each page the controls that name it.
+enum class Kind { Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer, FrameTimer, Grid, TabBar };
 enum class ShapeKind { Rectangle, Ellipse, Circle };
 enum class Alignment { Left, Centre };
 
@@ -71,6 +74,30 @@ struct Picture {
   std::vector<DrawStep> steps{};
 };
 
+// A grid's column.
+struct GridColumn {
+  ByteText caption{};          // the column's header, what a screen reader names it by
+  int width = 0;               // pixels
+  Alignment alignment = Alignment::Left;
+  // Its cells name their rows (an address, a register): shown and read as
+  // the rows' headers.
+  bool rowHeader = false;
+  // The user may type a new text into its cells while the grid allows it
+  // (SetGridEditable); the text typed arrives as CellEdited.
+  bool editable = false;
+};
+
+// How a grid cell stands out; the marks add up. Changed: red text.
+// Shaded: a pale yellow ground (a stack's bytes). Current: a pale blue ground
+// (the line the program stands on). Flagged: a pale red ground (a
+// breakpoint). Where grounds meet, Current wins over Flagged over Shaded.
+enum CellMark : int { kCellPlain = 0, kCellChanged = 1, kCellShaded = 2, kCellCurrent = 4, kCellFlagged = 8 };
+
+// A control's place in the window: x, y, width and height.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Control {
   Kind kind = Kind::Label;
   ByteText name{};
@@ -102,7 +129,40 @@ struct Control {
 
   // Timers: the period in milliseconds, 0 stopped. Timers are not visible.
   int period = 0;
+
+  // Grids. The column captions take the top row; below them as many whole
+  // rows as fit show at once (GridRowsInView), and a vertical scroll bar
+  // kGridScrollBarWidth wide at the right goes through the rest: the
+  // columns' widths leave room for it.
+  std::vector<GridColumn> columns{};
+  int rows = 0;                // rows in all
+  int rowHeight = 16;          // pixels, the captions' row as well
+
+  // Tab bars: the captions of the pages, in order; page 0 shows first.
+  std::vector<ByteText> pages{};
+
+  // Any control but a timer: the tab bar and its page the control sits on;
+  // it shows only while that page does. "" shows always.
+  ByteText tabBar{};
+  int page = 0;
+
+  // The label whose text names this control for a screen reader (a field
+  // named by the caption beside it); "" names it as its kind says.
+  ByteText label{};
+
+  // Where the control sits when the window shows its narrow arrangement.
+  // Unused unless the layout has one (WindowLayout::narrowWidth).
+  Rect narrow{};
 };
+
+inline constexpr int kGridScrollBarWidth = 16;
+
+// How many rows a grid shows at once: those that fit whole below the
+// captions' row, inside a one-pixel border.
+inline int GridRowsInView(const Control& grid) {
+  const int inside = grid.height - 2 - grid.rowHeight;
+  return grid.rowHeight > 0 && inside >= grid.rowHeight ? inside / grid.rowHeight : 1;
+}
 
 // A control of the given kind, name and place with every other setting at
 // its default, for a layout table to adjust.
@@ -124,6 +184,15 @@ struct WindowLayout {
   int outerWidth = 0;   // including the frame, as the layouts give sizes
   int outerHeight = 0;
   std::vector<Control> controls{};  // the first one gets the focus
+  // Esc closes the window from wherever the focus is. A window that holds
+  // the user's work says false: then Esc is only a key.
+  bool escCloses = true;
+  // A second arrangement for a screen too narrow for the window (a phone
+  // held upright): the outer size, and each control at its `narrow` place.
+  // The platform shows it where the window would otherwise have to shrink
+  // past the scale at which a finger still hits its controls. 0: none.
+  int narrowWidth = 0;
+  int narrowHeight = 0;
 };
 
 enum class EventKind {
@@ -141,20 +210,35 @@ enum class EventKind {
   // touch away), so that a control can be held down like a key.
   LeftButtonPressed,
   // The window: a file the user chose in the dialog of ChooseFile, or
-  // dropped anywhere on the window. text: its name (without folders),
+  // dropped anywhere on the window; several come one event each. text: its name (without folders),
   // bytes: its contents. A file larger than kMaxFileBytes arrives cut to
   // kMaxFileBytes + 1 bytes: enough to see that it is too big.
   FileReceived,
   // The window: text pasted (Ctrl+V, or the platform's paste) while the
   // focus is on no box the user can type into. text: what was pasted.
   Pasted,
+  // A grid: the user scrolled it (wheel, scroll bar, finger, keys); y: the
+  // row now at the top. The program fills the rows now in view.
+  Scrolled,
+  // A grid: the user typed a new text into a cell and ended the edit with
+  // Enter or by leaving the cell; x: the column, y: the row, text: what was
+  // typed. The cell keeps what the program wrote until it writes again.
+  CellEdited,
 };
 
 inline constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
 
 // Key codes are platform-neutral: Enter 13, Esc 27, Backspace 8, Tab 9,
-// Shift 16, Ctrl 17, Alt 18, Space 32, arrows 37-40, Delete 46, digits 48-57
-// (also from the keypad), letters 65-90. Modifiers: 1 Ctrl, 2 Shift, 4 Alt.
+// Shift 16, Ctrl 17, Alt 18, Space 32, Page Up 33, Page Down 34, End 35,
+// Home 36, arrows 37-40, Delete 46, digits 48-57 (also from the keypad),
+// letters 65-90, F1-F12 112-123. Modifiers: 1 Ctrl, 2 Shift, 4 Alt.
+//
+// A grid's Clicked comes when the user chooses a cell: a click or tap on it,
+// or Enter or Space while it is the current cell; x is its column, y its
+// row. A tab bar's Clicked comes when the user has chosen another page,
+// which already shows; x is the page. Keys on a grid move its current cell
+// (arrows, Page Up and Down, Home and End); while a cell is being edited,
+// its keys go to the edit alone.
 struct EventArgs {
   int x = 0;
   int y = 0;
@@ -204,7 +288,8 @@ void RegisterExitRoutine(std::function<void()> routine);
 // shows it centred on the screen and gives the focus to the first control,
 // whose GotFocus handler runs then and once more after the window is shown.
 void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings);
-// Runs until the window is closed (close box, system menu or Esc), then runs
+// Runs until the window is closed (close box, system menu or Esc where the
+// layout lets Esc close it), then runs
 // the exit routines once. Returns the program's exit status.
 int RunEventLoop();
 
@@ -228,6 +313,39 @@ void SetFillColor(const ByteText& shapeBox, Color color, const ByteText& descrip
 
 bool GetChecked(const ByteText& checkBox);
 int GetSliderPosition(const ByteText& slider);
+// The thumb moves to the position, kept within the range; a range whose
+// maximum is below its minimum counts as the minimum alone. Neither raises
+// an event.
+void SetSliderPosition(const ByteText& slider, int position);
+void SetSliderRange(const ByteText& slider, int minimum, int maximum);
+
+// Grids. Rows and columns count from 0. A cell the program has not written
+// is empty; a write outside the rows or columns changes nothing. The
+// description is what a screen reader says of the cell ("" says its text).
+int GetGridRows(const ByteText& grid);
+// Fewer rows drop what the cells beyond them held.
+void SetGridRows(const ByteText& grid, int rows);
+void SetGridCell(const ByteText& grid, int row, int column, const ByteText& text, int marks = kCellPlain,
+                 const ByteText& description = {});
+ByteText GetGridCell(const ByteText& grid, int row, int column);
+int GetGridMarks(const ByteText& grid, int row, int column);
+// The row at the top of the view; setting it scrolls, within
+// 0 … rows - GridRowsInView, and raises no Scrolled.
+int GetGridTop(const ByteText& grid);
+void SetGridTop(const ByteText& grid, int row);
+int GetGridRowsInView(const ByteText& grid);
+// The current cell, where the keyboard's cursor is (row -1 while there is
+// none); setting it scrolls it into view.
+int GetGridCurrentRow(const ByteText& grid);
+int GetGridCurrentColumn(const ByteText& grid);
+void SetGridCurrent(const ByteText& grid, int row, int column);
+// Whether the editable columns take typing now; a grid starts not editable,
+// and an edit under way when it stops being so is dropped.
+void SetGridEditable(const ByteText& grid, bool editable);
+
+// Tab bars: the page that shows. Setting it raises no event.
+int GetTabPage(const ByteText& tabBar);
+void SetTabPage(const ByteText& tabBar, int page);
 
 // 0 stops and negatives count as 0; writing the current period changes
 // nothing; another period restarts the count, first tick one period later.
@@ -239,8 +357,8 @@ bool GetFrameTimerRunning(const ByteText& frameTimer);
 void SetFrameTimerRunning(const ByteText& frameTimer, bool running);
 
 // Opens the platform's own dialog for choosing a file to open, and returns
-// at once. A file chosen arrives as the window's FileReceived; cancelling
-// gives nothing. patterns: the names offered first, such as "*.hex *.ihx".
+// at once. Each file chosen (the user may choose several at once) arrives as
+// the window's FileReceived, in the order chosen; cancelling gives nothing. patterns: the names offered first, such as "*.hex *.ihx".
 // Call it from a handler of the user's own input (a click): browsers open
 // no dialog otherwise.
 void ChooseFile(const ByteText& title, const ByteText& patterns);

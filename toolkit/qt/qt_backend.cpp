@@ -54,7 +54,7 @@ void QtBackend::Initialise(int& argc, char** argv) {
   ClockMilliseconds();
 }
 
-void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight) {
+void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int, int) {
   DestroyWindow();
   window_ = new FormWindow();
   window_->setCaption(caption);
@@ -170,6 +170,17 @@ QWidget* QtBackend::settledWidget(ControlId id) {
 }
 
 NativeControl& QtBackend::native(ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }
+
+// Not yet built on Qt: the grid, tab bar and slider operations.
+void QtBackend::SetSliderRange(ControlId, int, int) {}
+void QtBackend::SetSliderPosition(ControlId, int) {}
+void QtBackend::SetGridRows(ControlId, int) {}
+void QtBackend::SetGridCell(ControlId, int, int, const std::string&, int, const std::string&) {}
+void QtBackend::SetGridTop(ControlId, int) {}
+void QtBackend::SetGridCurrent(ControlId, int, int) {}
+void QtBackend::SetGridEditable(ControlId, bool) {}
+void QtBackend::SetTabPage(ControlId, int) {}
+void QtBackend::SetVisible(ControlId, bool) {}
 
 }  // namespace detail
 }  // namespace tk

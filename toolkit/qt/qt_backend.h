@@ -20,7 +20,8 @@ class QtBackend : public Backend {
  public:
   void Initialise(int& argc, char** argv) override;
 
-  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override;
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int narrowWidth,
+                    int narrowHeight) override;
   void CreateControl(ControlId id, const Control& row) override;
   bool TakesFocus(ControlId id) override;
   void SetFocus(ControlId id) override;
@@ -49,6 +50,16 @@ class QtBackend : public Backend {
   void StartFrameTimer(ControlId id) override;
   void StopFrameTimer(ControlId id) override;
   void ChooseFile(const std::string& title, const std::string& patterns) override;
+  void SetSliderRange(ControlId id, int minimum, int maximum) override;
+  void SetSliderPosition(ControlId id, int position) override;
+  void SetGridRows(ControlId id, int rows) override;
+  void SetGridCell(ControlId id, int row, int column, const std::string& text, int marks,
+                   const std::string& description) override;
+  void SetGridTop(ControlId id, int row) override;
+  void SetGridCurrent(ControlId id, int row, int column) override;
+  void SetGridEditable(ControlId id, bool editable) override;
+  void SetTabPage(ControlId id, int page) override;
+  void SetVisible(ControlId id, bool visible) override;
 
   // For the test hooks: the window and the widget of a control (nullptr for
   // timers and unknown ids).

@@ -95,7 +95,7 @@ class WebBackend : public Backend {
  public:
   void Initialise(int&, char**) override { Dom().call<void>("listenToPage"); }
 
-  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override {
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int, int) override {
     Dom().call<void>("createWindow", caption, clientWidth, clientHeight);
   }
   void CreateControl(ControlId id, const Control& row) override {
@@ -178,6 +178,16 @@ class WebBackend : public Backend {
   void ChooseFile(const std::string& title, const std::string& patterns) override {
     Dom().call<void>("chooseFile", title, patterns);
   }
+  // Not yet built in the page: the grid, tab bar and slider operations.
+  void SetSliderRange(ControlId, int, int) override {}
+  void SetSliderPosition(ControlId, int) override {}
+  void SetGridRows(ControlId, int) override {}
+  void SetGridCell(ControlId, int, int, const std::string&, int, const std::string&) override {}
+  void SetGridTop(ControlId, int) override {}
+  void SetGridCurrent(ControlId, int, int) override {}
+  void SetGridEditable(ControlId, bool) override {}
+  void SetTabPage(ControlId, int) override {}
+  void SetVisible(ControlId, bool) override {}
 
  private:
   struct Cached {

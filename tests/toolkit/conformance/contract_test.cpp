@@ -435,6 +435,15 @@ TEST_F(BoardContract, AFileChosenInTheDialogArrivesWithItsNameAndBytes) {
   EXPECT_EQ(received.at(0).second, bytes);
 }
 
+TEST_F(BoardContract, SeveralFilesChosenAtOnceArriveOneByOneInOrder) {
+  tk::ChooseFile("载入程序"_gbk, "*.hex *.map");
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+  TheDriver().ChooseManyInDialog({{"prog.hex", ":00000001FF\n"}, {"prog.map", "map"}});
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("window:File") == 2; }));
+  EXPECT_EQ(received.at(0), (std::pair<ByteText, std::string>{"prog.hex", ":00000001FF\n"}));
+  EXPECT_EQ(received.at(1), (std::pair<ByteText, std::string>{"prog.map", "map"}));
+}
+
 TEST_F(BoardContract, AFileDroppedOnAnyControlIsTheWindows) {
   // On a field too: a file's path must not land in it as text.
   for (const ByteText* control : {&B().lamp, &B().terminal, &B().field}) {
@@ -466,6 +475,223 @@ TEST_F(BoardContract, AFrameTimerTicksWithTheScreenUntilStopped) {
   const std::size_t ticks = frameTimes.size();
   TheDriver().Wait(100);
   EXPECT_EQ(frameTimes.size(), ticks) << "stopped";
+}
+
+// The controls a debugger's views ask for: a grid that scrolls through
+// more rows than it shows, tab pages, a field named by its label and a
+// slider the program moves, in a window that Esc does not close.
+struct ViewNames {
+  ByteText tabs = "视图页"_gbk;
+  ByteText grid = "内存表"_gbk;
+  ByteText button = "按钮1"_gbk;
+  ByteText caption = "标签2"_gbk;
+  ByteText field = "编辑框1"_gbk;
+  ByteText slider = "滑块条1"_gbk;
+};
+const ViewNames& V() {
+  static const ViewNames names;
+  return names;
+}
+
+constexpr int kGridRows = 100;
+constexpr int kDownKey = 40;
+constexpr int kEnterKey = 13;
+
+class ViewContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using tk::Kind;
+    tk::WindowLayout layout{.caption = "调试"_gbk, .outerWidth = 420, .outerHeight = 260, .controls = {}};
+    layout.escCloses = false;
+    auto& c = layout.controls;
+    c.push_back({.kind = Kind::Button, .name = V().button, .x = 8, .y = 8, .width = 60, .height = 26,
+                 .text = "单步"_gbk});
+    c.push_back({.kind = Kind::TabBar, .name = V().tabs, .x = 8, .y = 40, .width = 300, .height = 24});
+    c.back().pages = {"内存"_gbk, "设置"_gbk};
+    // Five rows in view: a one-pixel border, the captions' row, 5 × 16.
+    c.push_back({.kind = Kind::Grid, .name = V().grid, .x = 8, .y = 68, .width = 140, .height = 98});
+    c.back().columns = {{.caption = "地址"_gbk, .width = 48, .rowHeader = true},
+                        {.caption = "+0", .width = 32, .editable = true},
+                        {.caption = "+1", .width = 32, .editable = true}};
+    c.back().rows = kGridRows;
+    c.back().tabBar = V().tabs;
+    c.push_back({.kind = Kind::Label, .name = V().caption, .x = 8, .y = 72, .width = 64, .height = 24,
+                 .text = "晶振频率："_gbk});
+    c.back().tabBar = V().tabs;
+    c.back().page = 1;
+    c.push_back({.kind = Kind::EditBox, .name = V().field, .x = 80, .y = 72, .width = 80, .height = 24,
+                 .text = "12000000"});
+    c.back().tabBar = V().tabs;
+    c.back().page = 1;
+    c.back().label = V().caption;
+    c.push_back({.kind = Kind::Slider, .name = V().slider, .x = 8, .y = 200, .width = 200, .height = 30,
+                 .maximum = 100});
+    std::vector<tk::Binding> bindings;
+    const auto note = [this](const char* what) {
+      return [this, what](const tk::EventArgs& args) {
+        journal.entries.push_back(std::string(what) + ":" + std::to_string(args.x) + "," + std::to_string(args.y) +
+                                  (args.text.empty() ? "" : ":" + Utf8FromGbk(args.text)));
+      };
+    };
+    bindings.push_back(tk::On(V().grid, tk::EventKind::Scrolled, note("Scrolled")));
+    bindings.push_back(tk::On(V().grid, tk::EventKind::Clicked, note("Clicked")));
+    bindings.push_back(tk::On(V().grid, tk::EventKind::CellEdited, note("CellEdited")));
+    bindings.push_back(tk::On(V().tabs, tk::EventKind::Clicked, note("Page")));
+    bindings.push_back(tk::OnKeyPressed(V().button, [this](const tk::EventArgs& key) {
+      journal.entries.push_back("KeyPressed:" + std::to_string(key.keyCode));
+      return true;
+    }));
+    tk::LoadWindow(layout, std::move(bindings));
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
+    TheDriver().Wait(30);
+    for (int row = 0; row < kGridRows; ++row) {
+      tk::SetGridCell(V().grid, row, 0, std::to_string(row * 2));
+      for (int column = 1; column < 3; ++column) tk::SetGridCell(V().grid, row, column, "00");
+    }
+    journal.entries.clear();
+  }
+  void TearDown() override { tk::CloseForTest(); }
+
+  Journal journal;
+};
+
+TEST_F(ViewContract, AGridShowsWhatIsWrittenAndIsHeardAsDescribed) {
+  EXPECT_EQ(tk::GetGridRowsInView(V().grid), 5);
+  tk::SetGridCell(V().grid, 1, 1, "5A", tk::kCellChanged | tk::kCellShaded, "地址 02H，值 5A，已改变"_gbk);
+  tk::SetGridCell(V().grid, 2, 2, "中文"_gbk);
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 1, 1), "5A");
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 2, 2), "中文");
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 4, 0), "8");
+  EXPECT_EQ(TheDriver().HeardCell(V().grid, 1, 1), "地址 02H，值 5A，已改变");
+  EXPECT_NE(TheDriver().HeardCell(V().grid, 2, 2).find("中文"), std::string::npos) << "no description: its text";
+  EXPECT_EQ(tk::GetGridMarks(V().grid, 1, 1), tk::kCellChanged | tk::kCellShaded);
+  EXPECT_EQ(tk::GetGridCell(V().grid, 1, 1), "5A");
+
+  // Writes outside the grid change nothing; fewer rows drop what they held.
+  tk::SetGridCell(V().grid, kGridRows, 0, "x");
+  tk::SetGridCell(V().grid, 0, 3, "x");
+  tk::SetGridCell(V().grid, -1, 0, "x");
+  EXPECT_EQ(tk::GetGridCell(V().grid, kGridRows, 0), "");
+  tk::SetGridRows(V().grid, 2);
+  EXPECT_EQ(tk::GetGridRows(V().grid), 2);
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 2, 2), "");
+  tk::SetGridRows(V().grid, kGridRows);
+  EXPECT_EQ(tk::GetGridCell(V().grid, 2, 2), "");
+  EXPECT_EQ(tk::GetGridCell(V().grid, 1, 1), "5A");
+}
+
+TEST_F(ViewContract, TheUsersScrollingIsAnEventTheProgramsIsNot) {
+  TheDriver().ScrollGrid(V().grid, 40);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("Scrolled:0,40") == 1; }));
+  EXPECT_EQ(tk::GetGridTop(V().grid), 40);
+  EXPECT_EQ(TheDriver().ShownTop(V().grid), 40);
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 41, 0), "82");
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 2, 0), "") << "out of view";
+
+  struct Row {
+    const char* name;
+    int written;
+    int top;
+  };
+  const Row rows[] = {{"within", 10, 10}, {"past the end", 1000, kGridRows - 5}, {"before the start", -3, 0}};
+  for (const Row& row : rows) {
+    tk::SetGridTop(V().grid, row.written);
+    EXPECT_EQ(tk::GetGridTop(V().grid), row.top) << row.name;
+    EXPECT_TRUE(TheDriver().WaitFor([&] { return TheDriver().ShownTop(V().grid) == row.top; })) << row.name;
+  }
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"Scrolled:0,40"}));
+}
+
+TEST_F(ViewContract, ACellIsChosenByAClickOrByKeys) {
+  TheDriver().ClickCell(V().grid, 2, 1);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("Clicked:1,2") == 1; }));
+  EXPECT_EQ(tk::GetGridCurrentRow(V().grid), 2);
+  EXPECT_EQ(tk::GetGridCurrentColumn(V().grid), 1);
+  TheDriver().Press(V().grid, kDownKey, "", false);
+  TheDriver().Release(V().grid, kDownKey, false);
+  EXPECT_TRUE(TheDriver().WaitFor([] { return tk::GetGridCurrentRow(V().grid) == 3; }));
+  TheDriver().Press(V().grid, kEnterKey, "\r", false);
+  TheDriver().Release(V().grid, kEnterKey, false);
+  EXPECT_TRUE(TheDriver().WaitFor([&] { return journal.count("Clicked:1,3") == 1; }));
+
+  // The program's current cell scrolls into view.
+  tk::SetGridCurrent(V().grid, 60, 0);
+  EXPECT_EQ(tk::GetGridCurrentRow(V().grid), 60);
+  const int top = tk::GetGridTop(V().grid);
+  EXPECT_TRUE(top <= 60 && 60 < top + 5) << top;
+  EXPECT_TRUE(TheDriver().WaitFor([&] { return TheDriver().ShownTop(V().grid) == top; }));
+}
+
+TEST_F(ViewContract, AnEditableCellTakesTypingOnlyWhenTheGridAllowsIt) {
+  TheDriver().EditCell(V().grid, 0, 1, "5A", true);
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.count("CellEdited:1,0:5A"), 0) << "not editable yet";
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 0, 1), "00");
+
+  tk::SetGridEditable(V().grid, true);
+  TheDriver().EditCell(V().grid, 0, 1, "5A", true);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("CellEdited:1,0:5A") == 1; }));
+  EXPECT_EQ(tk::GetGridCell(V().grid, 0, 1), "00") << "the program writes what the cell holds";
+  EXPECT_TRUE(TheDriver().WaitFor([] { return TheDriver().ShownCell(V().grid, 0, 1) == "00"; }));
+  tk::SetGridCell(V().grid, 0, 1, "5A");
+  EXPECT_EQ(TheDriver().ShownCell(V().grid, 0, 1), "5A");
+
+  TheDriver().EditCell(V().grid, 1, 2, "77", false);
+  TheDriver().EditCell(V().grid, 1, 0, "99", true);
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"CellEdited:1,0:5A"}))
+      << "Esc drops the edit; a row's header takes none";
+  EXPECT_TRUE(TheDriver().WindowShown());
+}
+
+TEST_F(ViewContract, ATabBarShowsOnePageAtATime) {
+  EXPECT_EQ(tk::GetTabPage(V().tabs), 0);
+  EXPECT_TRUE(TheDriver().Shown(V().grid));
+  EXPECT_FALSE(TheDriver().Shown(V().field));
+  EXPECT_FALSE(TheDriver().Shown(V().caption));
+  TheDriver().ChoosePage(V().tabs, 1);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("Page:1,0") == 1; }));
+  EXPECT_EQ(tk::GetTabPage(V().tabs), 1);
+  EXPECT_TRUE(TheDriver().Shown(V().field));
+  EXPECT_FALSE(TheDriver().Shown(V().grid));
+  tk::SetTabPage(V().tabs, 0);
+  tk::SetTabPage(V().tabs, 7);
+  EXPECT_EQ(tk::GetTabPage(V().tabs), 0);
+  EXPECT_EQ(TheDriver().ShownPage(V().tabs), 0);
+  EXPECT_TRUE(TheDriver().Shown(V().grid));
+  EXPECT_FALSE(TheDriver().Shown(V().field));
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.count("Page:0,0"), 0) << "the program's choice is no event";
+}
+
+TEST_F(ViewContract, EscIsOnlyAKeyInAWindowThatHoldsWork) {
+  TheDriver().Press(V().button, kEscKey, "\x1b", false);
+  TheDriver().Release(V().button, kEscKey, false);
+  EXPECT_EQ(journal.count("KeyPressed:27"), 1);
+  TheDriver().Wait(30);
+  EXPECT_TRUE(TheDriver().WindowShown());
+}
+
+TEST_F(ViewContract, AFieldIsHeardByItsLabelsCaption) {
+  EXPECT_EQ(TheDriver().HeardName(V().field), "晶振频率");
+  EXPECT_EQ(TheDriver().HeardName(V().slider), "滑块条1") << "a slider by its descriptive name";
+}
+
+TEST_F(ViewContract, TheProgramMovesASliderWithinItsRange) {
+  struct Row {
+    const char* name;
+    int position;
+    int read;
+  };
+  tk::SetSliderRange(V().slider, 0, 50);
+  const Row rows[] = {{"within", 20, 20}, {"past the end", 80, 50}, {"before the start", -3, 0}};
+  for (const Row& row : rows) {
+    tk::SetSliderPosition(V().slider, row.position);
+    EXPECT_EQ(tk::GetSliderPosition(V().slider), row.read) << row.name;
+  }
+  tk::SetSliderRange(V().slider, 10, 5);
+  EXPECT_EQ(tk::GetSliderPosition(V().slider), 10) << "a range upside down is its minimum";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "radixcore/bytetext.h"
 
@@ -51,6 +53,32 @@ class Driver {
   virtual std::string SelectedText(const ByteText& control) = 0;  // UTF-8
   // Milliseconds until the timer's next tick; -1 while it is stopped.
   virtual int TimerRemaining(const ByteText& timer) = 0;
+
+  // Several files chosen at once in the open-file dialog, in this order.
+  virtual void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) = 0;
+  // Whether the control shows on the screen (timers never do).
+  virtual bool Shown(const ByteText& control) = 0;
+  // What a screen reader names the control by, UTF-8.
+  virtual std::string HeardName(const ByteText& control) = 0;
+
+  // Grids, as a user works them. The scroll bar dragged (or the wheel
+  // turned) until `row` is the top row, as far as it goes.
+  virtual void ScrollGrid(const ByteText& grid, int row) = 0;
+  // A click or a tap on a cell in view.
+  virtual void ClickCell(const ByteText& grid, int row, int column) = 0;
+  // A new text typed into a cell in view: its edit opened (a double click),
+  // the old text replaced by `typed`, and the edit ended by Enter (commit)
+  // or Esc.
+  virtual void EditCell(const ByteText& grid, int row, int column, const std::string& typed, bool commit) = 0;
+  // What the grid shows: a cell's text in view (UTF-8, "" when its row is
+  // not in view), what a screen reader says of it, and the top row.
+  virtual std::string ShownCell(const ByteText& grid, int row, int column) = 0;
+  virtual std::string HeardCell(const ByteText& grid, int row, int column) = 0;
+  virtual int ShownTop(const ByteText& grid) = 0;
+  // A tab bar's page chosen with a click on its tab.
+  virtual void ChoosePage(const ByteText& tabBar, int page) = 0;
+  // The page a tab bar shows as chosen.
+  virtual int ShownPage(const ByteText& tabBar) = 0;
 };
 
 // The driver of the backend this test program runs on.

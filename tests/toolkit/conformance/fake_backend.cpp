@@ -46,7 +46,7 @@ int IndexAtUnit(const std::u32string& text, int unit) {
 
 }  // namespace
 
-void FakeBackend::CreateWindow(const std::string& caption, int, int clientHeight) {
+void FakeBackend::CreateWindow(const std::string& caption, int, int clientHeight, int, int) {
   DestroyWindow();
   caption_ = caption;
   clientHeight_ = clientHeight;
@@ -61,13 +61,22 @@ void FakeBackend::CreateControl(tk::ControlId id, const tk::Control& row) {
   native.width = row.width;
   native.height = row.height;
   native.slider = row.position;
+  native.minimum = row.minimum;
+  native.maximum = row.maximum;
+  native.name = row.name;
+  native.label = row.label;
+  native.caption = row.text;
+  native.pages = static_cast<int>(row.pages.size());
+  native.rows = row.rows;
+  native.rowsInView = tk::GridRowsInView(row);
+  for (const tk::GridColumn& column : row.columns) native.editableColumns.push_back(column.editable && !column.rowHeader);
   if (row.kind == tk::Kind::EditBox) store(native, FromUtf8(row.text));
 }
 
 bool FakeBackend::TakesFocus(tk::ControlId id) {
   const tk::Kind kind = control(id).kind;
   return kind == tk::Kind::EditBox || kind == tk::Kind::Button || kind == tk::Kind::CheckBox ||
-         kind == tk::Kind::Slider;
+         kind == tk::Kind::Slider || kind == tk::Kind::Grid || kind == tk::Kind::TabBar;
 }
 
 void FakeBackend::SetFocus(tk::ControlId id) {
@@ -127,6 +136,24 @@ void FakeBackend::press(tk::ControlId id, int keyCode, const std::u32string& typ
                         .autoRepeat = autoRepeat};
   if (tk::Deliver(input) == tk::Verdict::Cancel || id == tk::kWindowId) return;
   Native& box = control(id);
+  if (box.kind == tk::Kind::Grid && box.rows > 0) {
+    const int page = std::max(box.rowsInView, 1);
+    switch (keyCode) {
+      case 13:
+      case 32:
+        if (box.currentRow >= 0) {
+          tk::Deliver({.kind = tk::InputKind::Clicked, .control = id, .x = box.currentColumn, .y = box.currentRow});
+        }
+        return;
+      case 33: moveCurrent(box, id, box.currentRow - page); return;
+      case 34: moveCurrent(box, id, box.currentRow + page); return;
+      case 35: moveCurrent(box, id, box.rows - 1); return;
+      case 36: moveCurrent(box, id, 0); return;
+      case 38: moveCurrent(box, id, box.currentRow - 1); return;
+      case 40: moveCurrent(box, id, box.currentRow + 1); return;
+      default: return;
+    }
+  }
   if (box.kind != tk::Kind::EditBox || box.readOnly) return;
   std::u32string kept;
   for (char32_t character : typed) {
@@ -137,6 +164,46 @@ void FakeBackend::press(tk::ControlId id, int keyCode, const std::u32string& typ
   const auto to = static_cast<std::size_t>(std::max(box.selectionFrom, box.selectionTo));
   store(box, box.text32.substr(0, from) + kept + box.text32.substr(to));
   box.selectionFrom = box.selectionTo = static_cast<int>(from + kept.size());
+}
+
+void FakeBackend::SetSliderRange(tk::ControlId id, int minimum, int maximum) {
+  Native& slider = control(id);
+  slider.minimum = minimum;
+  slider.maximum = maximum;
+  slider.slider = std::clamp(slider.slider, minimum, maximum);
+}
+
+void FakeBackend::SetSliderPosition(tk::ControlId id, int position) {
+  Native& slider = control(id);
+  slider.slider = std::clamp(position, slider.minimum, slider.maximum);
+}
+
+void FakeBackend::SetGridRows(tk::ControlId id, int rows) {
+  Native& grid = control(id);
+  grid.rows = rows;
+  std::erase_if(grid.cells, [rows](const auto& cell) { return cell.first.first >= rows; });
+  grid.top = std::clamp(grid.top, 0, std::max(rows - grid.rowsInView, 0));
+  grid.currentRow = std::min(grid.currentRow, rows - 1);
+}
+
+void FakeBackend::SetGridCell(tk::ControlId id, int row, int column, const std::string& text, int,
+                              const std::string& description) {
+  control(id).cells[{row, column}] = {text, description.empty() ? text : description};
+}
+
+void FakeBackend::SetGridCurrent(tk::ControlId id, int row, int column) {
+  control(id).currentRow = row;
+  control(id).currentColumn = column;
+}
+
+// The cursor moves and the view follows it, as the user's scrolling does.
+void FakeBackend::moveCurrent(Native& grid, tk::ControlId id, int row) {
+  row = std::clamp(row, 0, grid.rows - 1);
+  grid.currentRow = row;
+  tk::Deliver({.kind = tk::InputKind::CurrentCell, .control = id, .x = grid.currentColumn, .y = row});
+  if (row < grid.top || row >= grid.top + grid.rowsInView) {
+    scrollGrid(id, row < grid.top ? row : row - grid.rowsInView + 1);
+  }
 }
 
 void FakeBackend::release(tk::ControlId id, int keyCode, bool autoRepeat) {
@@ -197,6 +264,65 @@ void FakeBackend::pasteKey(tk::ControlId id, const std::string& text) {
 void FakeBackend::answerDialog(bool chosen, const std::string& name, const std::string& bytes) {
   dialogShown_ = false;
   if (chosen) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+}
+
+void FakeBackend::answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files) {
+  dialogShown_ = false;
+  for (const auto& [name, bytes] : files) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+}
+
+// A label's caption names what it labels; a control that shows its own
+// text is named by it, any other by its layout name.
+std::string FakeBackend::heardName(tk::ControlId id) {
+  const Native& native = control(id);
+  if (!native.label.empty()) return native.label;
+  const bool showsText = native.kind == tk::Kind::Label || native.kind == tk::Kind::Button ||
+                         native.kind == tk::Kind::CheckBox;
+  return showsText && !native.caption.empty() ? native.caption : native.name;
+}
+
+void FakeBackend::scrollGrid(tk::ControlId id, int row) {
+  Native& grid = control(id);
+  grid.top = std::clamp(row, 0, std::max(grid.rows - grid.rowsInView, 0));
+  tk::Deliver({.kind = tk::InputKind::Scrolled, .control = id, .y = grid.top});
+}
+
+void FakeBackend::clickCell(tk::ControlId id, int row, int column) {
+  Native& grid = control(id);
+  focus_ = id;
+  grid.currentRow = row;
+  grid.currentColumn = column;
+  tk::Deliver({.kind = tk::InputKind::Clicked, .control = id, .x = column, .y = row});
+}
+
+void FakeBackend::editCell(tk::ControlId id, int row, int column, const std::string& typed, bool commit) {
+  Native& grid = control(id);
+  if (!grid.editable || column < 0 || column >= static_cast<int>(grid.editableColumns.size()) ||
+      !grid.editableColumns[static_cast<std::size_t>(column)]) {
+    return;
+  }
+  grid.currentRow = row;
+  grid.currentColumn = column;
+  if (commit) {
+    tk::Deliver({.kind = tk::InputKind::CellEdited, .control = id, .x = column, .y = row, .text = typed});
+  }
+}
+
+std::string FakeBackend::shownCell(tk::ControlId id, int row, int column) {
+  const Native& grid = control(id);
+  if (row < grid.top || row >= grid.top + grid.rowsInView || row >= grid.rows) return "";
+  const auto found = grid.cells.find({row, column});
+  return found == grid.cells.end() ? "" : found->second.first;
+}
+
+std::string FakeBackend::heardCell(tk::ControlId id, int row, int column) {
+  const auto found = control(id).cells.find({row, column});
+  return found == control(id).cells.end() ? "" : found->second.second;
+}
+
+void FakeBackend::choosePage(tk::ControlId id, int page) {
+  control(id).page = page;
+  tk::Deliver({.kind = tk::InputKind::Clicked, .control = id, .x = page});
 }
 
 void FakeBackend::drop(const std::string& name, const std::string& bytes) {

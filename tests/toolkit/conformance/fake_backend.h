@@ -5,7 +5,9 @@
 // key types its text into the focused box after the core let it through, a
 // shown window gives its recorded focus, timers tick on a virtual clock.
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/backend.h"
@@ -16,7 +18,8 @@ class FakeBackend : public tk::Backend {
  public:
   void Initialise(int&, char**) override {}
 
-  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight) override;
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int narrowWidth,
+                    int narrowHeight) override;
   void CreateControl(tk::ControlId id, const tk::Control& row) override;
   bool TakesFocus(tk::ControlId id) override;
   void SetFocus(tk::ControlId id) override;
@@ -45,6 +48,16 @@ class FakeBackend : public tk::Backend {
   void StartFrameTimer(tk::ControlId id) override { control(id).due = 0; }
   void StopFrameTimer(tk::ControlId id) override { control(id).due = -1; }
   void ChooseFile(const std::string&, const std::string&) override { dialogShown_ = true; }
+  void SetSliderRange(tk::ControlId id, int minimum, int maximum) override;
+  void SetSliderPosition(tk::ControlId id, int position) override;
+  void SetGridRows(tk::ControlId id, int rows) override;
+  void SetGridCell(tk::ControlId id, int row, int column, const std::string& text, int marks,
+                   const std::string& description) override;
+  void SetGridTop(tk::ControlId id, int row) override { control(id).top = row; }
+  void SetGridCurrent(tk::ControlId id, int row, int column) override;
+  void SetGridEditable(tk::ControlId id, bool editable) override { control(id).editable = editable; }
+  void SetTabPage(tk::ControlId id, int page) override { control(id).page = page; }
+  void SetVisible(tk::ControlId id, bool visible) override { control(id).visible = visible; }
 
   // The user's side.
   bool shown() const { return shown_; }
@@ -57,6 +70,17 @@ class FakeBackend : public tk::Backend {
   void pasteKey(tk::ControlId id, const std::string& text);
   bool dialogShown() const { return dialogShown_; }
   void answerDialog(bool chosen, const std::string& name, const std::string& bytes);
+  void answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files);
+  bool visible(tk::ControlId id) { return shown_ && control(id).visible; }
+  std::string heardName(tk::ControlId id);
+  void scrollGrid(tk::ControlId id, int row);
+  void clickCell(tk::ControlId id, int row, int column);
+  void editCell(tk::ControlId id, int row, int column, const std::string& typed, bool commit);
+  std::string shownCell(tk::ControlId id, int row, int column);
+  std::string heardCell(tk::ControlId id, int row, int column);
+  int gridTop(tk::ControlId id) { return control(id).top; }
+  void choosePage(tk::ControlId id, int page);
+  int page(tk::ControlId id) { return control(id).page; }
   void drop(const std::string& name, const std::string& bytes);
   std::string selectedText(tk::ControlId id);
   // What a screen reader hears of a lamp, UTF-8.
@@ -80,7 +104,18 @@ class FakeBackend : public tk::Backend {
     int slider = 0;
     int period = 0;
     long long due = -1;  // the virtual time of the next tick; -1 stopped
+    std::string name, label, caption;  // UTF-8
+    bool visible = true;
+    int minimum = 0, maximum = 100;     // sliders
+    int pages = 0, page = 0;            // tab bars
+    // Grids: the columns' editability, rows in all and in view, the view's
+    // top, the current cell, and the cells as shown: text and what is heard.
+    std::vector<bool> editableColumns;
+    int rows = 0, rowsInView = 1, top = 0, currentRow = -1, currentColumn = 0;
+    bool editable = false;
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> cells;
   };
+  void moveCurrent(Native& grid, tk::ControlId id, int row);
   // The frames of a 60 Hz screen on the virtual clock: frame n at n × 50 / 3 ms.
   static bool FrameAt(long long now) { return now * 3 / 50 != (now - 1) * 3 / 50; }
   Native& control(tk::ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }

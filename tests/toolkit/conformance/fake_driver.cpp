@@ -71,6 +71,27 @@ class FakeDriver : public Driver {
   void DropFile(const ByteText&, const std::string& name, const std::string& bytes) override { Fake().drop(name, bytes); }
   std::string SelectedText(const ByteText& control) override { return Fake().selectedText(tk::ControlIdOf(control)); }
   int TimerRemaining(const ByteText& timer) override { return Fake().timerRemaining(tk::ControlIdOf(timer)); }
+  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
+    Fake().answerDialogMany(files);
+  }
+  bool Shown(const ByteText& control) override { return Fake().visible(tk::ControlIdOf(control)); }
+  std::string HeardName(const ByteText& control) override { return Fake().heardName(tk::ControlIdOf(control)); }
+  void ScrollGrid(const ByteText& grid, int row) override { Fake().scrollGrid(tk::ControlIdOf(grid), row); }
+  void ClickCell(const ByteText& grid, int row, int column) override {
+    Fake().clickCell(tk::ControlIdOf(grid), row, column);
+  }
+  void EditCell(const ByteText& grid, int row, int column, const std::string& typed, bool commit) override {
+    Fake().editCell(tk::ControlIdOf(grid), row, column, typed, commit);
+  }
+  std::string ShownCell(const ByteText& grid, int row, int column) override {
+    return Fake().shownCell(tk::ControlIdOf(grid), row, column);
+  }
+  std::string HeardCell(const ByteText& grid, int row, int column) override {
+    return Fake().heardCell(tk::ControlIdOf(grid), row, column);
+  }
+  int ShownTop(const ByteText& grid) override { return Fake().gridTop(tk::ControlIdOf(grid)); }
+  void ChoosePage(const ByteText& tabBar, int page) override { Fake().choosePage(tk::ControlIdOf(tabBar), page); }
+  int ShownPage(const ByteText& tabBar) override { return Fake().page(tk::ControlIdOf(tabBar)); }
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The contract cases on the Qt backend, through real Qt events sent to the
 // real widgets.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -124,6 +126,19 @@ class QtDriver : public Driver {
     auto* native = tk::testing::Window()->findChild<QTimer*>(tk::testing::ToQString(timer));
     return native && native->isActive() ? native->remainingTime() : -1;
   }
+  // Not yet driven on this backend: the views' controls.
+  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>&) override { Pending(); }
+  bool Shown(const ByteText&) override { return Pending(), false; }
+  std::string HeardName(const ByteText&) override { return Pending(), ""; }
+  void ScrollGrid(const ByteText&, int) override { Pending(); }
+  void ClickCell(const ByteText&, int, int) override { Pending(); }
+  void EditCell(const ByteText&, int, int, const std::string&, bool) override { Pending(); }
+  std::string ShownCell(const ByteText&, int, int) override { return Pending(), ""; }
+  std::string HeardCell(const ByteText&, int, int) override { return Pending(), ""; }
+  int ShownTop(const ByteText&) override { return Pending(), -1; }
+  void ChoosePage(const ByteText&, int) override { Pending(); }
+  int ShownPage(const ByteText&) override { return Pending(), -1; }
+  static void Pending() { ADD_FAILURE() << "not yet driven on this backend"; }
 
  private:
   // Writes a file of this name and contents in a folder of the driver's

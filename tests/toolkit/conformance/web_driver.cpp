@@ -92,6 +92,19 @@ class WebDriver : public Driver {
     return text;
   }
   int TimerRemaining(const ByteText& timer) override { return RemainingOf(tk::ControlIdOf(timer)); }
+  // Not yet driven on this backend: the views' controls.
+  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>&) override { Pending(); }
+  bool Shown(const ByteText&) override { return Pending(), false; }
+  std::string HeardName(const ByteText&) override { return Pending(), ""; }
+  void ScrollGrid(const ByteText&, int) override { Pending(); }
+  void ClickCell(const ByteText&, int, int) override { Pending(); }
+  void EditCell(const ByteText&, int, int, const std::string&, bool) override { Pending(); }
+  std::string ShownCell(const ByteText&, int, int) override { return Pending(), ""; }
+  std::string HeardCell(const ByteText&, int, int) override { return Pending(), ""; }
+  int ShownTop(const ByteText&) override { return Pending(), -1; }
+  void ChoosePage(const ByteText&, int) override { Pending(); }
+  int ShownPage(const ByteText&) override { return Pending(), -1; }
+  static void Pending() { ADD_FAILURE() << "not yet driven on this backend"; }
 };
 
 }  // namespace
