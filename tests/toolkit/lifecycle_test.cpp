@@ -79,8 +79,14 @@ TEST_F(LifecycleTest, EscInAnEditBoxClosesTheWindowAndTheExitRoutineRunsOnce) {
     QTest::keyClick(W(FieldName()), Qt::Key_Escape);
     closedByEsc = !tk::testing::Window()->isVisible();
   });
-  // Should Esc fail, the test fails instead of hanging.
-  QTimer::singleShot(3000, [] { tk::testing::Window()->close(); });
+  // Should Esc fail, the test fails instead of hanging; the guard goes with
+  // the test, so that it cannot close a later test's window.
+  QTimer guard;
+  guard.setSingleShot(true);
+  guard.callOnTimeout([] {
+    if (QWidget* window = tk::testing::Window()) window->close();
+  });
+  guard.start(3000);
 
   EXPECT_EQ(tk::RunEventLoop(), 0);
   EXPECT_TRUE(closedByEsc);
