@@ -34,7 +34,8 @@ bool FormWindow::event(QEvent* event) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       // A key a control left unused arrives here too; it is that control's
-      // key, not the window's, but Esc still closes the window.
+      // key, which the control has already delivered, Esc among them: the
+      // core alone decides whether Esc closes the window.
       if (focusIsOnWindow()) {
         const Input input{.kind = InputKind::KeyDown,
                           .control = kWindowId,
@@ -47,9 +48,6 @@ bool FormWindow::event(QEvent* event) {
           DeliverClipboardPaste();
           return true;
         }
-      } else if (key->key() == Qt::Key_Escape) {
-        Deliver({.kind = InputKind::CloseRequested});
-        return true;
       }
       return QWidget::event(event);
     }
