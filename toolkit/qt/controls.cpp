@@ -10,9 +10,11 @@
 #include "toolkit/qt/colors.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/frame_timer.h"
+#include "toolkit/qt/grid.h"
 #include "toolkit/qt/picture_box.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/shape_box.h"
+#include "toolkit/qt/tab_bar.h"
 
 namespace tk::detail {
 namespace {
@@ -138,15 +140,33 @@ NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget*
       entry.frameTimer = new FrameTimer(id, window);
       entry.frameTimer->setObjectName(ToQString(control.name));
       break;
+    case Kind::Grid: {
+      auto* grid = new Grid(id, control, window);
+      SetBackground(*grid, control.backColor, QPalette::Base);
+      entry.widget = grid;
+      entry.grid = grid;
+      break;
+    }
+    case Kind::TabBar: {
+      auto* tabBar = new TabBar(id, control.pages, window);
+      entry.widget = tabBar;
+      entry.tabBar = tabBar;
+      break;
+    }
   }
   if (QWidget* widget = entry.widget) {
     const QString name = ToQString(control.name);
     // Tests find a control by its layout name; a screen reader and speech
     // control know it by what it shows. A label, button or check box is
     // left to Qt, which names it by its text as that text reads; a control
-    // that shows no text of its own keeps its descriptive name.
+    // that shows no text of its own keeps its descriptive name, unless a
+    // label beside it names it (a field by its caption).
     widget->setObjectName(name);
-    if (!ShowsItsName(control)) widget->setAccessibleName(name);
+    if (!control.label.empty()) {
+      widget->setAccessibleName(ToQString(control.label));
+    } else if (!ShowsItsName(control)) {
+      widget->setAccessibleName(name);
+    }
     widget->setFont(ToQFont(control.font));
     widget->setGeometry(control.x, control.y, control.width, control.height);
   }

@@ -10,7 +10,9 @@ namespace tk::detail {
 
 class EditBox;
 class FrameTimer;
+class Grid;
 class ShapeBox;
+class TabBar;
 
 struct NativeControl {
   QWidget* widget = nullptr;     // owned by the window; nullptr for timers
@@ -18,6 +20,8 @@ struct NativeControl {
   ShapeBox* shapeBox = nullptr;  // shape boxes only
   QTimer* timer = nullptr;       // timers only, owned by the window
   FrameTimer* frameTimer = nullptr;  // frame timers only, owned by the window
+  Grid* grid = nullptr;          // grids only
+  TabBar* tabBar = nullptr;      // tab bars only
 };
 
 // Creates the control as a child of window. The row's texts are UTF-8.

@@ -17,8 +17,10 @@
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/form_window.h"
 #include "toolkit/qt/frame_timer.h"
+#include "toolkit/qt/grid.h"
 #include "toolkit/qt/qt_text.h"
 #include "toolkit/qt/shape_box.h"
+#include "toolkit/qt/tab_bar.h"
 #include "toolkit/qt/visual_style.h"
 #include "toolkit/qt/window_input.h"
 
@@ -54,16 +56,29 @@ void QtBackend::Initialise(int& argc, char** argv) {
   ClockMilliseconds();
 }
 
-void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int, int) {
+// The narrow arrangement is for a screen narrower than the window, which on
+// a desktop hardly happens; a window taller than the screen is left to the
+// window manager.
+void QtBackend::CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int narrowWidth,
+                             int narrowHeight) {
   DestroyWindow();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  narrow_ = narrowWidth > 0 && narrowHeight > 0 && screen &&
+            screen->availableGeometry().width() < clientWidth + kFrameLeft + kFrameRight;
   window_ = new FormWindow();
   window_->setCaption(caption);
-  window_->setFixedSize(clientWidth, clientHeight);
+  if (narrow_) {
+    window_->setFixedSize(narrowWidth, narrowHeight);
+  } else {
+    window_->setFixedSize(clientWidth, clientHeight);
+  }
 }
 
 void QtBackend::CreateControl(ControlId id, const Control& row) {
   if (static_cast<std::size_t>(id) >= controls_.size()) controls_.resize(static_cast<std::size_t>(id) + 1);
-  controls_[static_cast<std::size_t>(id)] = CreateNativeControl(id, row, window_);
+  NativeControl& entry = controls_[static_cast<std::size_t>(id)];
+  entry = CreateNativeControl(id, row, window_);
+  if (narrow_ && entry.widget) entry.widget->setGeometry(row.narrow.x, row.narrow.y, row.narrow.width, row.narrow.height);
 }
 
 bool QtBackend::TakesFocus(ControlId id) {
@@ -79,6 +94,10 @@ void QtBackend::SetFocus(ControlId id) {
 // the notional frame puts it: without a window manager nobody else would
 // place the window.
 void QtBackend::ShowCentred(int outerWidth, int outerHeight) {
+  if (narrow_) {
+    outerWidth = window_->width() + kFrameLeft + kFrameRight;
+    outerHeight = window_->height() + kFrameTop + kFrameBottom;
+  }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect available = screen->availableGeometry();
     const int left = available.x() + (available.width() - outerWidth) / 2;
@@ -171,16 +190,34 @@ QWidget* QtBackend::settledWidget(ControlId id) {
 
 NativeControl& QtBackend::native(ControlId id) { return controls_.at(static_cast<std::size_t>(id)); }
 
-// Not yet built on Qt: the grid, tab bar and slider operations.
-void QtBackend::SetSliderRange(ControlId, int, int) {}
-void QtBackend::SetSliderPosition(ControlId, int) {}
-void QtBackend::SetGridRows(ControlId, int) {}
-void QtBackend::SetGridCell(ControlId, int, int, const std::string&, int, const std::string&) {}
-void QtBackend::SetGridTop(ControlId, int) {}
-void QtBackend::SetGridCurrent(ControlId, int, int) {}
-void QtBackend::SetGridEditable(ControlId, bool) {}
-void QtBackend::SetTabPage(ControlId, int) {}
-void QtBackend::SetVisible(ControlId, bool) {}
+// A slider raises no event of its own for these: the core hears of a
+// slider only through the user's mouse and keys.
+void QtBackend::SetSliderRange(ControlId id, int minimum, int maximum) {
+  static_cast<QSlider*>(native(id).widget)->setRange(minimum, maximum);
+}
+
+void QtBackend::SetSliderPosition(ControlId id, int position) {
+  static_cast<QSlider*>(native(id).widget)->setValue(position);
+}
+
+void QtBackend::SetGridRows(ControlId id, int rows) { native(id).grid->setRows(rows); }
+
+void QtBackend::SetGridCell(ControlId id, int row, int column, const std::string& text, int marks,
+                            const std::string& description) {
+  native(id).grid->setCell(row, column, ToQString(text), marks, ToQString(description));
+}
+
+void QtBackend::SetGridTop(ControlId id, int row) { native(id).grid->setTop(row); }
+
+void QtBackend::SetGridCurrent(ControlId id, int row, int column) { native(id).grid->setCurrent(row, column); }
+
+void QtBackend::SetGridEditable(ControlId id, bool editable) { native(id).grid->setEditable(editable); }
+
+void QtBackend::SetTabPage(ControlId id, int page) { native(id).tabBar->setPage(page); }
+
+void QtBackend::SetVisible(ControlId id, bool visible) {
+  if (QWidget* widget = native(id).widget) widget->setVisible(visible);
+}
 
 }  // namespace detail
 }  // namespace tk

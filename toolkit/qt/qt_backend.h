@@ -75,6 +75,7 @@ class QtBackend : public Backend {
   QPointer<QFileDialog> fileDialog_;  // the one ChooseFile opened last
   std::vector<NativeControl> controls_;
   QEventLoop* runningLoop_ = nullptr;
+  bool narrow_ = false;  // the window shows its narrow arrangement
 };
 
 }  // namespace tk::detail

@@ -90,17 +90,20 @@ QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
   QStringList filters;
   if (!patterns.empty()) filters << ToQString(patterns);
   filters << QStringLiteral("所有文件 (*)");
   dialog->setNameFilters(filters);
   // Delivered once the dialog has closed and finished with itself, so that
-  // a handler may open it again or close the window.
+  // a handler may open it again or close the window; several files one by
+  // one, in the order chosen.
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int result) {
     const QStringList chosen = dialog->selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [path = chosen.first()] { DeliverFile(path); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [chosen] {
+      for (const QString& path : chosen) DeliverFile(path);
+    });
   });
   dialog->open();
   return dialog;

@@ -23,7 +23,7 @@ bool IsWindowPaste(const QKeyEvent& key, const QWidget* focus);
 void DeliverClipboardPaste();
 
 // Qt's own open-file dialog, window-modal and already open; it delivers the
-// file chosen and deletes itself when closed. patterns: "*.hex *.ihx", say.
+// files chosen, each as its own FileReceived, and deletes itself when closed. patterns: "*.hex *.ihx", say.
 QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std::string& patterns);
 
 }  // namespace tk::detail

@@ -1,7 +1,6 @@
 // The contract cases on the Qt backend, through real Qt events sent to the
 // real widgets.
-#include <gtest/gtest.h>
-
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -9,9 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +33,46 @@ Qt::Key QtKey(int keyCode) {
     case 27: return Qt::Key_Escape;
     case 13: return Qt::Key_Return;
     case 8: return Qt::Key_Backspace;
-    default: return static_cast<Qt::Key>(keyCode);  // digits and capital letters are their ASCII codes
+    case 9: return Qt::Key_Tab;
+    case 32: return Qt::Key_Space;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
+    case 38: return Qt::Key_Up;
+    case 39: return Qt::Key_Right;
+    case 40: return Qt::Key_Down;
+    case 46: return Qt::Key_Delete;
+    default:
+      if (keyCode >= 112 && keyCode <= 123) return static_cast<Qt::Key>(Qt::Key_F1 + (keyCode - 112));
+      return static_cast<Qt::Key>(keyCode);  // digits and capital letters are their ASCII codes
+  }
+}
+
+QTableView* GridView(const ByteText& grid) { return qobject_cast<QTableView*>(tk::testing::Widget(grid)); }
+
+QModelIndex CellIndex(const ByteText& grid, int row, int column) {
+  QTableView* view = GridView(grid);
+  return view ? view->model()->index(row, column) : QModelIndex();
+}
+
+// The cell editor open in the grid, or nullptr.
+QLineEdit* OpenEditor(QTableView* view) {
+  return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+}
+
+// Types text into a widget: ASCII as keys, anything else as an input
+// method commits it.
+void TypeInto(QWidget* widget, const QString& text) {
+  for (const QChar character : text) {
+    if (character.unicode() < 0x80 && character.isPrint()) {
+      QTest::keyClick(widget, static_cast<char>(character.unicode()));
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(character);
+      QApplication::sendEvent(widget, &commit);
+    }
   }
 }
 
@@ -126,19 +169,85 @@ class QtDriver : public Driver {
     auto* native = tk::testing::Window()->findChild<QTimer*>(tk::testing::ToQString(timer));
     return native && native->isActive() ? native->remainingTime() : -1;
   }
-  // Not yet driven on this backend: the views' controls.
-  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>&) override { Pending(); }
-  bool Shown(const ByteText&) override { return Pending(), false; }
-  std::string HeardName(const ByteText&) override { return Pending(), ""; }
-  void ScrollGrid(const ByteText&, int) override { Pending(); }
-  void ClickCell(const ByteText&, int, int) override { Pending(); }
-  void EditCell(const ByteText&, int, int, const std::string&, bool) override { Pending(); }
-  std::string ShownCell(const ByteText&, int, int) override { return Pending(), ""; }
-  std::string HeardCell(const ByteText&, int, int) override { return Pending(), ""; }
-  int ShownTop(const ByteText&) override { return Pending(), -1; }
-  void ChoosePage(const ByteText&, int) override { Pending(); }
-  int ShownPage(const ByteText&) override { return Pending(), -1; }
-  static void Pending() { ADD_FAILURE() << "not yet driven on this backend"; }
+  // Typed into the dialog's file name field, each name in quotes, as a
+  // user choosing several files types or clicks them.
+  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
+    QFileDialog* dialog = ShownFileDialog();
+    QString names;
+    for (const auto& [name, bytes] : files) {
+      const QString path = Write(name, bytes);
+      dialog->setDirectory(QFileInfo(path).absolutePath());
+      names += QStringLiteral("\"%1\" ").arg(QFileInfo(path).fileName());
+    }
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    field->setText(names.trimmed());
+    static_cast<QDialog*>(dialog)->accept();
+  }
+  bool Shown(const ByteText& control) override {
+    const QWidget* widget = tk::testing::Widget(control);
+    return widget && widget->isVisible();
+  }
+  std::string HeardName(const ByteText& control) override {
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(tk::testing::Widget(control));
+    return heard ? heard->text(QAccessible::Name).toStdString() : "";
+  }
+  // The scroll bar's thumb dragged: held down, moved, let go.
+  void ScrollGrid(const ByteText& grid, int row) override {
+    QScrollBar* bar = GridView(grid)->verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(row);
+    bar->setSliderDown(false);
+  }
+  void ClickCell(const ByteText& grid, int row, int column) override {
+    QTableView* view = GridView(grid);
+    const QRect cell = view->visualRect(CellIndex(grid, row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  }
+  // From the keyboard: the cursor moved to the cell with the arrows, F2,
+  // then the new text over the old. A double click would open the edit too,
+  // but its first click chooses the cell (Clicked), which is not what the
+  // cases count.
+  void EditCell(const ByteText& grid, int row, int column, const std::string& typed, bool commit) override {
+    QTableView* view = GridView(grid);
+    view->setFocus(Qt::TabFocusReason);
+    auto key = [view](Qt::Key code) { QTest::keyClick(view, code); };
+    if (!view->currentIndex().isValid()) key(Qt::Key_Down);
+    for (int guard = 0; guard < 1000 && view->currentIndex().row() != row; ++guard) {
+      key(view->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+    }
+    for (int guard = 0; guard < 100 && view->currentIndex().column() != column; ++guard) {
+      key(view->currentIndex().column() < column ? Qt::Key_Right : Qt::Key_Left);
+    }
+    key(Qt::Key_F2);
+    QLineEdit* editor = OpenEditor(view);
+    if (!editor) return;  // the cell takes no typing
+    editor->selectAll();
+    TypeInto(editor, QString::fromUtf8(typed));
+    QTest::keyClick(editor, commit ? Qt::Key_Return : Qt::Key_Escape);
+  }
+  // A cell shows while its row lies whole inside the view.
+  std::string ShownCell(const ByteText& grid, int row, int column) override {
+    QTableView* view = GridView(grid);
+    const QModelIndex cell = CellIndex(grid, row, column);
+    if (!cell.isValid()) return "";
+    const QRect at = view->visualRect(cell);
+    if (at.top() < 0 || at.bottom() >= view->viewport()->height()) return "";
+    return cell.data(Qt::DisplayRole).toString().toStdString();
+  }
+  std::string HeardCell(const ByteText& grid, int row, int column) override {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(GridView(grid));
+    if (!table || !table->tableInterface()) return "";
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name).toStdString() : "";
+  }
+  int ShownTop(const ByteText& grid) override { return GridView(grid)->verticalScrollBar()->value(); }
+  void ChoosePage(const ByteText& tabBar, int page) override {
+    auto* bar = qobject_cast<QTabBar*>(tk::testing::Widget(tabBar));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(page).center());
+  }
+  int ShownPage(const ByteText& tabBar) override {
+    return qobject_cast<QTabBar*>(tk::testing::Widget(tabBar))->currentIndex();
+  }
 
  private:
   // Writes a file of this name and contents in a folder of the driver's
