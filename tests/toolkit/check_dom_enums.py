@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Holds the page side of the browser backend (toolkit/web/dom.js) to the
-C++ it mirrors by hand: the enumerations and constants of toolkit.h,
-backend.h and color.h, and the order in which web_backend.cpp's
-NumbersOf(const Control&) sends a control's numbers (dom.js's ROW, with its
-FLAGS and COLOURS). A value added or moved on one side alone would make the
-page read every control or input wrongly; this says which one first.
+"""Holds the page side of the browser backend (the files that
+toolkit/web/CMakeLists.txt loads with --pre-js: dom.js and the dom_*.js
+built on it) to the C++ it mirrors by hand: the enumerations and constants
+of toolkit.h, backend.h and color.h, and the order in which web_backend.cpp's
+NumbersOf(const Control&) sends a control's numbers (ROW, with its FLAGS and
+COLOURS). A value added or moved on one side alone would make the page read
+every control or input wrongly; this says which one first, and in which file.
 
 Usage: check_dom_enums.py SOURCE_DIR
 """
@@ -14,7 +15,7 @@ import re
 import sys
 from pathlib import Path
 
-# dom.js's table, the header and the C++ enumeration it mirrors.
+# The page side's table, the header and the C++ enumeration it mirrors.
 ENUMS = [
     ("Input", "toolkit/backend.h", "InputKind"),
     ("Phase", "toolkit/backend.h", "Phase"),
@@ -26,8 +27,8 @@ ENUMS = [
     ("Step", "toolkit/toolkit.h", "DrawStep::Type"),
 ]
 
-# dom.js's constant (a table's member as TABLE.member), the header and the
-# C++ constant.
+# The page side's constant (a table's member as TABLE.member), the header
+# and the C++ constant.
 CONSTANTS = [
     ("FRAME.left", "toolkit/backend.h", "kFrameLeft"),
     ("FRAME.right", "toolkit/backend.h", "kFrameRight"),
@@ -38,7 +39,8 @@ CONSTANTS = [
     ("MAX_FILE_BYTES", "toolkit/toolkit.h", "kMaxFileBytes"),
 ]
 
-DOM = "toolkit/web/dom.js"
+# The page side is every file this loads with --pre-js, in its order.
+PAGE_SIDE = "toolkit/web/CMakeLists.txt"
 NUMBERS = "toolkit/web/web_backend.cpp"
 
 
@@ -109,37 +111,63 @@ def cpp_constant(source, path, name):
     return integer(match.group(1), f"{path} {name}")
 
 
-def js_table(dom, name):
-    """A `const NAME = { key: value, ... };` of dom.js, in order."""
-    match = re.search(r"\bconst\s+" + name + r"\s*=\s*\{([^}]*)\};", dom)
-    if not match:
-        raise Mismatch(f"{DOM}: no table {name}")
-    members = []
-    for entry in match.group(1).split(","):
-        if entry.strip():
-            key, _, value = entry.partition(":")
-            members.append((key.strip(), integer(value, f"{DOM} {name}.{key.strip()}")))
-    return members
+def page_side(root):
+    """The page side's files as (path, text without comments), in the order
+    the build loads them."""
+    listing = (root / PAGE_SIDE).read_text(encoding="utf-8")
+    paths = re.findall(r"--pre-js\s+\$\{CMAKE_CURRENT_SOURCE_DIR\}/([\w.]+\.js)", listing)
+    if not paths:
+        raise Mismatch(f"{PAGE_SIDE}: loads no --pre-js file")
+    folder = Path(PAGE_SIDE).parent
+    return [(str(folder / path), without_comments((root / folder / path).read_text(encoding="utf-8")))
+            for path in paths]
 
 
-def js_constant(dom, name):
+def definitions(files, what, name, pattern):
+    """Each match of pattern in the page side's files, with its file: a
+    name defined in two files is held to the C++ in both."""
+    found = [(path, match) for path, text in files for match in re.finditer(pattern, text)]
+    if not found:
+        raise Mismatch(f"{PAGE_SIDE}'s files: no {what} {name}")
+    return found
+
+
+def js_table(files, name):
+    """Each `const NAME = { key: value, ... };` of the page side, in order,
+    as (file, members)."""
+    tables = []
+    for path, match in definitions(files, "table", name, r"\bconst\s+" + name + r"\s*=\s*\{([^}]*)\};"):
+        members = []
+        for entry in match.group(1).split(","):
+            if entry.strip():
+                key, _, value = entry.partition(":")
+                members.append((key.strip(), integer(value, f"{path} {name}.{key.strip()}")))
+        tables.append((path, members))
+    return tables
+
+
+def js_constant(files, name):
+    """Each definition of the constant NAME (or TABLE.member), as (file, value)."""
     if "." in name:
         table, member = name.split(".")
-        values = dict(js_table(dom, table))
-        if member not in values:
-            raise Mismatch(f"{DOM}: {table} has no {member}")
-        return values[member]
-    match = re.search(r"\bconst\s+" + name + r"\s*=\s*([^;{\[]+);", dom)
-    if not match:
-        raise Mismatch(f"{DOM}: no constant {name}")
-    return integer(match.group(1), f"{DOM} {name}")
+        values = []
+        for path, members in js_table(files, table):
+            members = dict(members)
+            if member not in members:
+                raise Mismatch(f"{path}: {table} has no {member}")
+            values.append((path, members[member]))
+        return values
+    # A file's copy of the shared object's constant (NAME = dom.NAME) is no
+    # definition of its own.
+    return [(path, integer(match.group(1), f"{path} {name}"))
+            for path, match in definitions(files, "constant", name,
+                                           r"\bconst\s+" + name + r"\s*=\s*(?!\s|dom\.)([^;{\[]+);")]
 
 
-def js_list(dom, name):
-    match = re.search(r"\bconst\s+" + name + r"\s*=\s*\[([^\]]*)\];", dom)
-    if not match:
-        raise Mismatch(f"{DOM}: no list {name}")
-    return re.findall(r"'([^']*)'", match.group(1))
+def js_list(files, name):
+    """Each `const NAME = ['a', ...];` of the page side, as (file, items)."""
+    return [(path, re.findall(r"'([^']*)'", match.group(1)))
+            for path, match in definitions(files, "list", name, r"\bconst\s+" + name + r"\s*=\s*\[([^\]]*)\];")]
 
 
 def shown(value):
@@ -147,18 +175,18 @@ def shown(value):
     return f"0x{value:X}" if value >= 0x1000000 else str(value)
 
 
-def compare_enum(js_name, js_members, path, cpp_name, cpp_members):
+def compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members):
     js_values = dict(js_members)
     for member, value in cpp_members:
         if member not in js_values:
-            raise Mismatch(f"{DOM}: {js_name} lacks {member} ({cpp_name}::{member} is {value} in {path})")
+            raise Mismatch(f"{js_path}: {js_name} lacks {member} ({cpp_name}::{member} is {value} in {path})")
         if js_values[member] != value:
-            raise Mismatch(f"{DOM}: {js_name}.{member} is {js_values[member]}, "
+            raise Mismatch(f"{js_path}: {js_name}.{member} is {js_values[member]}, "
                            f"but {cpp_name}::{member} is {value} in {path}")
     known = {member for member, _ in cpp_members}
     for member, value in js_members:
         if member not in known:
-            raise Mismatch(f"{DOM}: {js_name}.{member} ({value}) is no member of {cpp_name} in {path}")
+            raise Mismatch(f"{js_path}: {js_name}.{member} ({value}) is no member of {cpp_name} in {path}")
 
 
 def top_level_items(text):
@@ -208,32 +236,40 @@ def check(root):
             sources[path] = (root / path).read_text(encoding="utf-8")
         return sources[path]
 
-    dom = without_comments(read(DOM))
+    files = page_side(root)
     for js_name, path, cpp_name in ENUMS:
-        compare_enum(js_name, js_table(dom, js_name), path, cpp_name, cpp_enum(read(path), path, cpp_name))
+        cpp_members = cpp_enum(read(path), path, cpp_name)
+        for js_path, js_members in js_table(files, js_name):
+            compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members)
     for js_name, path, cpp_name in CONSTANTS:
-        js_value, cpp_value = js_constant(dom, js_name), cpp_constant(read(path), path, cpp_name)
-        if js_value != cpp_value:
-            raise Mismatch(f"{DOM}: {js_name} is {shown(js_value)}, but {cpp_name} is {shown(cpp_value)} in {path}")
+        cpp_value = cpp_constant(read(path), path, cpp_name)
+        for js_path, js_value in js_constant(files, js_name):
+            if js_value != cpp_value:
+                raise Mismatch(f"{js_path}: {js_name} is {shown(js_value)}, but {cpp_name} is {shown(cpp_value)} "
+                               f"in {path}")
 
     numbers = control_numbers(read(NUMBERS))
-    row = js_list(dom, "ROW")
-    for at, (name, _, _) in enumerate(numbers):
-        if at >= len(row):
-            raise Mismatch(f"{DOM}: ROW ends before {name!r}, NumbersOf's item {at} in {NUMBERS}")
-        if row[at] != name:
-            raise Mismatch(f"{DOM}: ROW[{at}] is {row[at]!r}, but NumbersOf's item {at} in {NUMBERS} is {name!r}")
-    if len(row) > len(numbers):
-        raise Mismatch(f"{DOM}: ROW[{len(numbers)}] {row[len(numbers)]!r} is more than NumbersOf sends in {NUMBERS}")
+    for js_path, row in js_list(files, "ROW"):
+        for at, (name, _, _) in enumerate(numbers):
+            if at >= len(row):
+                raise Mismatch(f"{js_path}: ROW ends before {name!r}, NumbersOf's item {at} in {NUMBERS}")
+            if row[at] != name:
+                raise Mismatch(f"{js_path}: ROW[{at}] is {row[at]!r}, but NumbersOf's item {at} in {NUMBERS} "
+                               f"is {name!r}")
+        if len(row) > len(numbers):
+            raise Mismatch(f"{js_path}: ROW[{len(numbers)}] {row[len(numbers)]!r} is more than NumbersOf sends "
+                           f"in {NUMBERS}")
     flags = {name for name, _, flag in numbers if flag}
-    if set(js_list(dom, "FLAGS")) != flags:
-        raise Mismatch(f"{DOM}: FLAGS is {sorted(js_list(dom, 'FLAGS'))}, but NumbersOf sends "
-                       f"{sorted(flags)} as 1 or 0 in {NUMBERS}")
+    for js_path, js_flags in js_list(files, "FLAGS"):
+        if set(js_flags) != flags:
+            raise Mismatch(f"{js_path}: FLAGS is {sorted(js_flags)}, but NumbersOf sends "
+                           f"{sorted(flags)} as 1 or 0 in {NUMBERS}")
     colour_names = colour_members(read("toolkit/toolkit.h"))
     colours = {name for name, words, _ in numbers if len(words) == 1 and words[0] in colour_names}
-    if set(js_list(dom, "COLOURS")) != colours:
-        raise Mismatch(f"{DOM}: COLOURS is {sorted(js_list(dom, 'COLOURS'))}, but the Color members NumbersOf "
-                       f"sends are {sorted(colours)}")
+    for js_path, js_colours in js_list(files, "COLOURS"):
+        if set(js_colours) != colours:
+            raise Mismatch(f"{js_path}: COLOURS is {sorted(js_colours)}, but the Color members NumbersOf "
+                           f"sends are {sorted(colours)}")
 
 
 def main():
@@ -243,9 +279,9 @@ def main():
     try:
         check(Path(sys.argv[1]))
     except Mismatch as mismatch:
-        print(f"dom.js and the C++ disagree: {mismatch}", file=sys.stderr)
+        print(f"The page side and the C++ disagree: {mismatch}", file=sys.stderr)
         return 1
-    print("dom.js agrees with the backend's enumerations, constants and control numbers")
+    print("The page side agrees with the backend's enumerations, constants and control numbers")
     return 0
 
 
