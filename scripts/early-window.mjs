@@ -4,7 +4,7 @@
 // window they build is written out as markup and a style sheet (the pages
 // allow no style attributes), inert, without the names a screen reader or
 // a test finds the real window by. The program's window replaces it the
-// moment it shows (dom.js).
+// moment it shows (dom_window.js).
 //
 // Usage: NODE_PATH=/usr/share/nodejs node early-window.mjs SITE PROGRAM OUTPUT.json
 //

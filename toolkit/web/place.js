@@ -1,7 +1,7 @@
 // Where a window sits on the page and which faces draw its text there:
-// shared by the backend (dom.js) and the page's own early script, which
-// places the window as it stands at the start before the program has
-// loaded, so that the two agree to the pixel.
+// shared by the backend (dom_window.js, dom_controls.js) and the page's
+// own early script, which places the window as it stands at the start
+// before the program has loaded, so that the two agree to the pixel.
 var tkPlace = (function () {
   'use strict';
 

@@ -1,8 +1,9 @@
 // The toolkit in a browser page: every operation is handed to the page's
-// side of the backend (dom.js), and the page's input comes back through
-// tkDeliver. Texts cross as UTF-8: short ones as std::string, which embind
-// turns into the page's strings; the boxes' texts as bytes (BytesOf,
-// StringOf), which the browser's own encoder and decoder turn over.
+// side of the backend (dom.js and the dom_*.js files built on it), and the
+// page's input comes back through tkDeliver. Texts cross as UTF-8: short
+// ones as std::string, which embind turns into the page's strings; the
+// boxes' texts as bytes (BytesOf, StringOf), which the browser's own
+// encoder and decoder turn over.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -40,8 +41,8 @@ std::string StringOf(const val& bytes) {
 // Building a window crossed into the page once for every setting of every
 // control and every point of the schematic, a few thousand calls that cost
 // more than all the rest of the start. A control's numbers and a picture's
-// steps cross instead as one array each, in the order dom.js reads them
-// (ROW and the picture's reader there), beside the few texts.
+// steps cross instead as one array each, in the order dom_controls.js
+// reads them (ROW and the picture's reader there), beside the few texts.
 std::vector<std::int32_t> NumbersOf(const Control& control) {
   return {static_cast<std::int32_t>(control.kind),
           control.x,

@@ -1,0 +1,193 @@
+// The window: a framed box of the page with its caption and close box,
+// shown centred and fitted to the screen (tkPlace), its text drawn again
+// in the faces that are crisp at the scale it is shown at.
+
+(function (dom, tkDom) {
+  'use strict';
+
+  // Not destructured: the optimiser of Debian's Emscripten drops a
+  // destructuring declaration, taking the names it makes for unused.
+  const Input = dom.Input, Phase = dom.Phase, Kind = dom.Kind, WINDOW = dom.WINDOW, FRAME = dom.FRAME;
+
+  // The face colours of the three visual styles; no style is the plain grey.
+  const FACES = { 0: '#efefef', 1: '#ece9d8', 2: '#e4ecf7', 3: '#e6eee0' };
+
+  let titleText = null;
+  let outer = null;     // the layout's outer size, which the fit keeps in view
+  let leastScale = 0.1; // below it the window's controls are too small to touch
+  let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
+
+  function devicePixelsPerPixel() {
+    return (window.devicePixelRatio || 1) * dom.scale;
+  }
+
+  // The window shrinks as a whole where the screen is too small for it
+  // (tkPlace.fit). The on-screen keyboard and a pinch zoom leave the page's
+  // own size alone, so neither shrinks the window.
+  function fit() {
+    if (!dom.frame || !outer) return;
+    const placed = tkPlace.fit(document.documentElement.clientWidth, window.innerHeight, outer.width, outer.height,
+      leastScale);
+    dom.scale = placed.scale;
+    // The title bar's text is the style sheet's: its face follows the same
+    // rule as the controls'.
+    tkPlace.apply(dom.frame, placed);
+    dom.frame.dataset.scale = String(dom.scale);
+    if (devicePixelsPerPixel() !== drawnRatio) redrawText();
+  }
+
+  // Text and pictures again, with the face that is crisp at this scale.
+  function redrawText() {
+    drawnRatio = devicePixelsPerPixel();
+    for (const control of dom.controls) {
+      if (!control || !control.row || !control.element) continue;
+      if (control.kind !== Kind.ShapeBox) {
+        control.element.style.font = dom.font(control.row.face, control.row.fontHeight, control.row.fontBold);
+      }
+      if (control.redraw) control.redraw();
+    }
+  }
+
+  // A field the user types into stays in view when the on-screen keyboard
+  // takes the lower part of the screen.
+  function keepFocusInView() {
+    const focused = document.activeElement;
+    if (!dom.frame || !focused || !dom.frame.contains(focused) || !focused.matches('input, textarea')) return;
+    focused.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }
+
+  function setVisible(visible) {
+    if (dom.frame) dom.frame.style.display = visible ? 'block' : 'none';
+  }
+
+  // A new screen size, a turned phone or another pixel ratio fits the
+  // window anew.
+  function listenToPageFit() {
+    window.addEventListener('resize', fit);
+    window.addEventListener('orientationchange', fit);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', keepFocusInView);
+    const watchRatio = function () {
+      const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', function () { fit(); watchRatio(); }, { once: true });
+    };
+    watchRatio();
+  }
+
+  dom.devicePixelsPerPixel = devicePixelsPerPixel;
+  dom.listenToPageFit = listenToPageFit;
+
+  Object.assign(tkDom, {
+    createWindow: function (caption, clientWidth, clientHeight) {
+      this.destroyWindow();
+      dom.closed = false;
+      drawnRatio = devicePixelsPerPixel();
+      const desktop = document.getElementById('desktop') || document.body;
+      dom.frame = document.createElement('div');
+      dom.frame.className = 'tk-window';
+      dom.frame.setAttribute('role', 'dialog');
+      dom.frame.style.display = 'none';
+      dom.frame.style.width = clientWidth + FRAME.left + FRAME.right + 'px';
+      dom.frame.style.height = clientHeight + FRAME.top + FRAME.bottom + 'px';
+      const bar = document.createElement('div');
+      bar.className = 'tk-title';
+      titleText = document.createElement('span');
+      bar.appendChild(titleText);
+      const closeBox = document.createElement('button');
+      closeBox.className = 'tk-close';
+      closeBox.type = 'button';
+      closeBox.tabIndex = -1;
+      // Its cross is the style sheet's, drawn alike in every browser.
+      closeBox.setAttribute('aria-label', '关闭');
+      closeBox.addEventListener('click', function () {
+        dom.deliver(Input.CloseRequested, WINDOW, Phase.AfterControl, null);
+      });
+      bar.appendChild(closeBox);
+      dom.frame.appendChild(bar);
+      dom.client = document.createElement('div');
+      dom.client.className = 'tk-client';
+      dom.client.style.width = clientWidth + 'px';
+      dom.client.style.height = clientHeight + 'px';
+      // Clicks on the free client area are the window's own.
+      dom.listenMouse(dom.client, WINDOW);
+      dom.frame.appendChild(dom.client);
+      dom.listenDrops(dom.frame);
+      desktop.appendChild(dom.frame);
+      this.setCaption(caption);
+    },
+
+    // Centred across the page, a little below its top, and fitted to it.
+    showCentred: function (outerWidth, outerHeight) {
+      outer = { width: outerWidth, height: outerHeight };
+      fit();
+      setVisible(true);
+      // Measured as laid out, once shown.
+      leastScale = tkPlace.leastScale(dom.frame);
+      fit();
+      // The page may have shown the window as it stands at the start
+      // before the program had loaded (an inert copy, built with the site):
+      // the program's own takes its place in the same frame.
+      for (const early of document.querySelectorAll('.tk-early')) early.remove();
+      if (dom.focusRecorded === WINDOW) return;
+      // A page that does not have the focus itself moves the focus without
+      // telling the element: the element's focus-in is delivered all the same.
+      const control = dom.controls[dom.focusRecorded];
+      control.focusSeen = false;
+      this.focusElement(dom.focusRecorded).focus();
+      if (!control.focusSeen) dom.deliver(Input.FocusIn, dom.focusRecorded, Phase.AfterControl, null);
+    },
+
+    hideWindow: function () {
+      dom.closed = true;
+      setVisible(false);
+    },
+
+    destroyWindow: function () {
+      for (const control of dom.controls) {
+        if (control && control.timer) clearInterval(control.timer);
+        if (control && control.frame) cancelAnimationFrame(control.frame);
+      }
+      dom.controls = [];
+      dom.held = null;
+      dom.focusRecorded = WINDOW;
+      outer = null;
+      dom.scale = 1;
+      drawnRatio = 1;
+      if (dom.frame) dom.frame.remove();
+      dom.frame = dom.client = titleText = null;
+      if (dom.closed) {
+        const ended = document.getElementById('ended');
+        if (ended) ended.hidden = false;
+      }
+    },
+
+    post: function () {
+      setTimeout(function () { Module.tkRunPosted(); }, 0);
+    },
+
+    setCaption: function (caption) {
+      titleText.textContent = caption;
+      dom.frame.setAttribute('aria-label', caption);
+      document.title = caption;
+    },
+
+    clientHeight: function () {
+      return parseInt(dom.client.style.height, 10);
+    },
+
+    // The top-left corner stays where it is.
+    setClientHeight: function (height) {
+      dom.client.style.height = height + 'px';
+      dom.frame.style.height = height + FRAME.top + FRAME.bottom + 'px';
+    },
+
+    setVisualStyle: function (style) {
+      const face = FACES[style] || FACES[0];
+      document.documentElement.style.setProperty('--tk-face', face);
+    },
+
+    // For tests: the window's scale on the page.
+    scale: function () {
+      return dom.scale;
+    },
+  });
+})(tkDomShared, tkDom);
