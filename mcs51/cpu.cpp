@@ -18,17 +18,42 @@ constexpr std::uint16_t kVectors[6] = {0x03, 0x0B, 0x13, 0x1B, 0x23, 0x2B};
 
 }  // namespace
 
-Cpu::Cpu(Variant variant) : variant_(variant), code_(kCodeSize, 0xFF), xram_(65536, 0) { Reset(); }
+namespace {
+// External RAM as a chip powers up here: every page the one page of zeros,
+// until written.
+const std::shared_ptr<std::array<std::uint8_t, 256>>& ZeroPage() {
+  static const auto page = std::make_shared<std::array<std::uint8_t, 256>>();
+  return page;
+}
+}  // namespace
 
-void Cpu::LoadCode(std::span<const std::uint8_t> image, std::uint16_t address) {
-  for (std::size_t i = 0; i < image.size() && address + i < kCodeSize; ++i) code_[address + i] = image[i];
+Cpu::Cpu(Variant variant) : variant_(variant), code_(std::make_shared<CodeMemory>()) {
+  code_->bytes.fill(0xFF);
+  xram_.fill(ZeroPage());
+  Reset();
 }
 
-void Cpu::EraseCode() { std::fill(code_.begin(), code_.end(), std::uint8_t{0xFF}); }
+std::uint8_t* Cpu::MutableCode() {
+  if (code_.use_count() > 1) code_ = std::make_shared<CodeMemory>(*code_);
+  return code_->bytes.data();
+}
+
+std::uint8_t& Cpu::XramByte(std::uint16_t address) {
+  std::shared_ptr<XramPage>& page = xram_[address >> 8];
+  if (page.use_count() > 1) page = std::make_shared<XramPage>(*page);
+  return (*page)[address & 0xFF];
+}
+
+void Cpu::LoadCode(std::span<const std::uint8_t> image, std::uint16_t address) {
+  std::uint8_t* code = MutableCode();
+  for (std::size_t i = 0; i < image.size() && address + i < kCodeSize; ++i) code[address + i] = image[i];
+}
+
+void Cpu::EraseCode() { std::fill_n(MutableCode(), kCodeSize, std::uint8_t{0xFF}); }
 
 void Cpu::ClearRam() {
   iram_.fill(0);
-  std::fill(xram_.begin(), xram_.end(), std::uint8_t{0});
+  xram_.fill(ZeroPage());
 }
 
 void Cpu::Reset() {
@@ -44,6 +69,8 @@ void Cpu::Reset() {
   idle_ = power_down_ = false;
   halt_ = Halt::kNone;
   halt_address_ = 0;
+  stop_requested_ = false;
+  stack_base_ = 0x07;
   serial_p3_ = 0xFF;
   t1_half_ = false;
   tx_div16_ = rx_div16_ = rx_votes_ = 0;
@@ -147,7 +174,18 @@ std::uint8_t Cpu::ReadDirectLatch(std::uint8_t address) {
   return address == sfr::kPsw ? psw() : SfrRef(address);
 }
 
+void Cpu::NoteWrite(std::uint8_t address, bool sfr) {
+  if (write_hit_->kind != WatchHit::Kind::kNone) return;
+  if (!(sfr ? write_watch_->sfr[address - 0x80] : write_watch_->iram[address])) return;
+  write_hit_->kind = WatchHit::Kind::kWrite;
+  write_hit_->at = insn_at_;
+  write_hit_->address = address;
+  write_hit_->sfr = sfr;
+  write_hit_->before = sfr ? Cpu::sfr(address) : iram_[address];
+}
+
 void Cpu::WriteDirect(std::uint8_t address, std::uint8_t value) {
+  if (write_watch_) [[unlikely]] NoteWrite(address, address >= 0x80);
   if (address < 0x80) {
     iram_[address] = value;
   } else {
@@ -183,6 +221,7 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
       return;
     case sfr::kSbuf:
       Sync();
+      if (watcher_ && sending()) Heed(watcher_->OnSbufBusy(*this, insn_at_));
       StartTransmit(value);
       Replan();
       return;
@@ -211,6 +250,10 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
       Replan();
       return;
     }
+    case sfr::kSp:
+      stored = value;
+      stack_base_ = value;
+      return;
     case sfr::kTcon:
       Sync();
       stored = value;
@@ -242,12 +285,19 @@ void Cpu::WriteSfr(std::uint8_t address, std::uint8_t value) {
 
 // The 8051 has no RAM above 0x7F in the indirect space: a read floats
 // high and a write is lost.
-std::uint8_t Cpu::ReadIndirect(std::uint8_t address) const {
-  return address < 0x80 || variant_ == Variant::k8052 ? iram_[address] : std::uint8_t{0xFF};
+std::uint8_t Cpu::ReadIndirect(std::uint8_t address, bool stack) {
+  if (address < 0x80 || variant_ == Variant::k8052) return iram_[address];
+  if (watcher_) [[unlikely]] Heed(watcher_->OnMissingRam(*this, insn_at_, address, false, stack));
+  return 0xFF;
 }
 
-void Cpu::WriteIndirect(std::uint8_t address, std::uint8_t value) {
-  if (address < 0x80 || variant_ == Variant::k8052) iram_[address] = value;
+void Cpu::WriteIndirect(std::uint8_t address, std::uint8_t value, bool stack) {
+  if (write_watch_) [[unlikely]] NoteWrite(address, false);
+  if (address < 0x80 || variant_ == Variant::k8052) {
+    iram_[address] = value;
+  } else if (watcher_) [[unlikely]] {
+    Heed(watcher_->OnMissingRam(*this, insn_at_, address, true, stack));
+  }
 }
 
 namespace {
@@ -268,14 +318,21 @@ void Cpu::WriteBit(std::uint8_t bit, bool value) {
 void Cpu::Push(std::uint8_t value) {
   std::uint8_t& sp = SfrRef(sfr::kSp);
   ++sp;
-  WriteIndirect(sp, value);
+  if (watcher_ && StackOverflows(sp)) [[unlikely]] Heed(watcher_->OnStackOverflow(*this, insn_at_));
+  WriteIndirect(sp, value, true);
 }
 
 std::uint8_t Cpu::Pop() {
   std::uint8_t& sp = SfrRef(sfr::kSp);
-  const std::uint8_t value = ReadIndirect(sp);
+  const std::uint8_t value = ReadIndirect(sp, true);
   --sp;
   return value;
+}
+
+bool Cpu::sending() const {
+  const std::uint8_t scon = sfr_[sfr::kScon - 0x80];
+  if ((scon & (kSm0 | kSm1)) == 0) return mode0_count_ >= 0 && mode0_count_ <= 8 && !mode0_receiving_;
+  return tx_requested_ || (tx_bit_ >= 0 && tx_bit_ < ((scon & kSm0) ? 10 : 9));
 }
 
 void Cpu::Add(std::uint8_t operand, bool carry_in) {
@@ -354,15 +411,18 @@ bool Cpu::TakeInterrupt() {
   idle_ = false;
   Replan();  // a cleared overflow flag makes the next overflow an event again
   in_progress_ |= level;
+  insn_at_ = pc_;
   Push(static_cast<std::uint8_t>(pc_));
   Push(static_cast<std::uint8_t>(pc_ >> 8));
   pc_ = kVectors[source];
   Tick(2);
+  if (watcher_) [[unlikely]] Heed(watcher_->OnInterrupt(*this, source));
   return true;
 }
 
 [[gnu::always_inline]] inline int Cpu::Execute() {
   const std::uint16_t at = pc_;
+  insn_at_ = at;
   const std::uint8_t op = Fetch();
   if (op == kReservedOpcode) [[unlikely]] {
     pc_ = at;
@@ -391,7 +451,7 @@ bool Cpu::TakeInterrupt() {
     }
     case 0x02: {  // LJMP
       const std::uint8_t high = Fetch();
-      pc_ = static_cast<std::uint16_t>(high << 8 | code_[pc_]);
+      pc_ = static_cast<std::uint16_t>(high << 8 | code_->bytes[pc_]);
       break;
     }
     case 0x12: {  // LCALL
@@ -411,6 +471,9 @@ bool Cpu::TakeInterrupt() {
         in_progress_ = (in_progress_ & 2) ? (in_progress_ & 1) : 0;
         hold_interrupts_ = true;
         maybe_request_ = true;
+        if (watcher_) [[unlikely]] Heed(watcher_->OnReturn(*this, at, true));
+      } else if (in_progress_ && watcher_) [[unlikely]] {
+        Heed(watcher_->OnReturn(*this, at, false));
       }
       break;
     }
@@ -534,8 +597,8 @@ bool Cpu::TakeInterrupt() {
     }
     case 0x76: case 0x77: WriteIndirect(Reg(op & 1), Fetch()); break;
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: Reg(op & 7) = Fetch(); break;
-    case 0x83: Acc() = code_[static_cast<std::uint16_t>(Acc() + pc_)]; break;  // MOVC A,@A+PC
-    case 0x93: Acc() = code_[static_cast<std::uint16_t>(Acc() + dptr())]; break;  // MOVC A,@A+DPTR
+    case 0x83: Acc() = code_->bytes[static_cast<std::uint16_t>(Acc() + pc_)]; break;  // MOVC A,@A+PC
+    case 0x93: Acc() = code_->bytes[static_cast<std::uint16_t>(Acc() + dptr())]; break;  // MOVC A,@A+DPTR
     case 0x84: {  // DIV AB
       const std::uint8_t divisor = SfrRef(sfr::kB);
       std::uint8_t psw = static_cast<std::uint8_t>(Psw() & ~(kCy | kOv));
@@ -617,7 +680,8 @@ bool Cpu::TakeInterrupt() {
       const std::uint8_t address = Fetch();
       std::uint8_t& sp = SfrRef(sfr::kSp);
       ++sp;
-      WriteIndirect(sp, ReadDirect(address));
+      if (watcher_ && StackOverflows(sp)) [[unlikely]] Heed(watcher_->OnStackOverflow(*this, at));
+      WriteIndirect(sp, ReadDirect(address), true);
       break;
     }
     case 0xD0: {  // POP
@@ -681,12 +745,12 @@ bool Cpu::TakeInterrupt() {
       if (--Reg(op & 7) != 0) RelativeJump(offset);
       break;
     }
-    case 0xE0: Acc() = xram_[dptr()]; break;
+    case 0xE0: Acc() = xram(dptr()); break;
     // MOVX @Ri puts P2's latch out as the high byte of the address: paged
     // external RAM.
-    case 0xE2: case 0xE3: Acc() = xram_[SfrRef(sfr::kP2) << 8 | Reg(op & 1)]; break;
-    case 0xF0: xram_[dptr()] = Acc(); break;
-    case 0xF2: case 0xF3: xram_[SfrRef(sfr::kP2) << 8 | Reg(op & 1)] = Acc(); break;
+    case 0xE2: case 0xE3: Acc() = xram(static_cast<std::uint16_t>(SfrRef(sfr::kP2) << 8 | Reg(op & 1))); break;
+    case 0xF0: XramByte(dptr()) = Acc(); break;
+    case 0xF2: case 0xF3: XramByte(static_cast<std::uint16_t>(SfrRef(sfr::kP2) << 8 | Reg(op & 1))) = Acc(); break;
     case 0xE4: Acc() = 0; break;
     case 0xE5: Acc() = ReadDirect(Fetch()); break;
     case 0xE6: case 0xE7: Acc() = ReadIndirect(Reg(op & 1)); break;
@@ -694,7 +758,11 @@ bool Cpu::TakeInterrupt() {
     case 0xF4: Acc() = static_cast<std::uint8_t>(~Acc()); break;
     case 0xF5: WriteDirect(Fetch(), Acc()); break;
     case 0xF6: case 0xF7: WriteIndirect(Reg(op & 1), Acc()); break;
-    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: case 0xFF: Reg(op & 7) = Acc(); break;
+    case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: case 0xFE: Reg(op & 7) = Acc(); break;
+    case 0xFF:  // MOV R7,A, and what erased code memory reads as
+      if (loaded_ && watcher_ && !(*loaded_)[at]) [[unlikely]] Heed(watcher_->OnRunaway(*this, at));
+      Reg(7) = Acc();
+      break;
   }
   ++instructions_;
   if (cycles > 1) Tick(cycles - 1);
@@ -703,6 +771,7 @@ bool Cpu::TakeInterrupt() {
 
 int Cpu::Step() {
   stepped_into_interrupt_ = false;
+  stop_requested_ = false;
   if (halt_ != Halt::kNone) return 0;
   if (power_down_) {
     // The oscillator has stopped: time passes, nothing counts.
@@ -725,13 +794,87 @@ int Cpu::Step() {
   return taken;
 }
 
-std::uint64_t Cpu::Run(std::uint64_t cycles) {
+std::uint64_t Cpu::Run(std::uint64_t cycles) { return RunLoop<false>(cycles, nullptr, nullptr); }
+
+std::uint64_t Cpu::RunWatched(std::uint64_t cycles, const Watch& watch, WatchHit& hit) {
+  hit = {};
+  return RunLoop<true>(cycles, &watch, &hit);
+}
+
+namespace {
+// A watched address's value as stored, and the pins a watch looks at.
+struct WatchedValue {
+  std::uint8_t address;
+  bool sfr;
+  std::uint8_t value;
+};
+}  // namespace
+
+template <bool kWatched>
+std::uint64_t Cpu::RunLoop(std::uint64_t cycles, const Watch* watch, WatchHit* hit) {
   const std::uint64_t start = cycles_;
   const std::uint64_t end = start + cycles;
+  stop_requested_ = false;
   if (halt_ != Halt::kNone) return 0;
+  // A watched run notes the watched values and pins as they stand, and
+  // after each step looks for a change the memory paths did not report.
+  [[maybe_unused]] std::vector<WatchedValue> values;
+  [[maybe_unused]] std::array<std::uint8_t, 4> pins{};
+  const auto peek = [this](const WatchedValue& watched) {
+    return watched.sfr ? sfr(watched.address) : iram_[watched.address];
+  };
+  [[maybe_unused]] const auto changed = [&]() {
+    if (hit->kind != WatchHit::Kind::kNone) return true;
+    for (WatchedValue& watched : values) {
+      const std::uint8_t now = peek(watched);
+      if (now == watched.value) continue;
+      *hit = {.kind = WatchHit::Kind::kWrite, .at = insn_at_, .address = watched.address, .sfr = watched.sfr,
+              .before = watched.value, .after = now};
+      return true;
+    }
+    if (!watch->any_pins) return false;
+    for (int port = 0; port < 4; ++port) {
+      const std::uint8_t mask = watch->pins[static_cast<std::size_t>(port)];
+      if (!mask) continue;
+      const std::uint8_t now = PortPins(port);
+      if (((now ^ pins[static_cast<std::size_t>(port)]) & mask) == 0) continue;
+      *hit = {.kind = WatchHit::Kind::kPins, .at = insn_at_, .port = port,
+              .before = pins[static_cast<std::size_t>(port)], .after = now};
+      return true;
+    }
+    return false;
+  };
+  if constexpr (kWatched) {
+    if (watch->any_write) {
+      write_watch_ = watch;
+      write_hit_ = hit;
+      for (int address = 0; address < 256; ++address) {
+        if (watch->iram[static_cast<std::size_t>(address)]) values.push_back({static_cast<std::uint8_t>(address), false, 0});
+      }
+      for (int address = 0x80; address < 256; ++address) {
+        if (watch->sfr[static_cast<std::size_t>(address - 0x80)]) {
+          values.push_back({static_cast<std::uint8_t>(address), true, 0});
+        }
+      }
+      for (WatchedValue& watched : values) watched.value = peek(watched);
+    }
+    for (int port = 0; port < 4; ++port) pins[static_cast<std::size_t>(port)] = PortPins(port);
+  }
   while (cycles_ < end) {
     if (maybe_request_ || idle_ || power_down_) [[unlikely]] {
-      if (maybe_request_ && TakeInterrupt()) continue;
+      if (stop_requested_) {
+        stop_requested_ = false;
+        if constexpr (kWatched) {
+          if (hit->kind == WatchHit::Kind::kNone) *hit = {.kind = WatchHit::Kind::kRequested, .at = pc_};
+        }
+        break;
+      }
+      if (maybe_request_ && TakeInterrupt()) {
+        if constexpr (kWatched) {
+          if (changed()) break;
+        }
+        continue;
+      }
       if (power_down_) {
         // Only a reset ends power-down; the time still passes for the
         // board, but the oscillator has stopped and nothing counts.
@@ -743,13 +886,35 @@ std::uint64_t Cpu::Run(std::uint64_t cycles) {
         // Nothing runs until the peripherals' next event.
         cycles_ = std::min(end, std::max(next_event_, cycles_ + 1));
         if (cycles_ >= next_event_) Catchup();
+        if constexpr (kWatched) {
+          if (changed()) break;
+        }
         continue;
       }
     }
+    if constexpr (kWatched) {
+      if (watch->any_code && watch->code[pc_]) {
+        *hit = {.kind = WatchHit::Kind::kCode, .at = pc_};
+        break;
+      }
+    }
     if (Execute() == 0) break;  // the reserved opcode
+    if constexpr (kWatched) {
+      if (changed()) break;
+    }
   }
+  if constexpr (kWatched) {
+    write_watch_ = nullptr;
+    write_hit_ = nullptr;
+    // A stop a watcher asked for in the last instruction ends the run there.
+    if (stop_requested_ && hit->kind == WatchHit::Kind::kNone) *hit = {.kind = WatchHit::Kind::kRequested, .at = pc_};
+  }
+  stop_requested_ = false;
   Sync();
   return cycles_ - start;
 }
+
+template std::uint64_t Cpu::RunLoop<false>(std::uint64_t, const Watch*, WatchHit*);
+template std::uint64_t Cpu::RunLoop<true>(std::uint64_t, const Watch*, WatchHit*);
 
 }  // namespace mcs51

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,6 +37,65 @@ class PortListener {
   virtual void OnTxd(std::uint64_t cycle, bool level) = 0;
 };
 
+class Cpu;
+
+// A teacher looking over the learner's shoulder: told of the moments where
+// a learner's program typically goes wrong. Each is called on a path the
+// core takes rarely, so that watching costs nothing while the program runs
+// as it should. `at` is the address of the instruction being executed.
+// Each returns true to end the run under way at the next instruction
+// boundary.
+class Watcher {
+ public:
+  virtual ~Watcher() = default;
+  // The hardware has called an interrupt vector: the return address is on
+  // the stack, the PC at the vector. source: 0 INT0, 1 T0, 2 INT1, 3 T1,
+  // 4 the serial port, 5 T2.
+  virtual bool OnInterrupt(const Cpu& cpu, int source) = 0;
+  // A RETI, or a RET while an interrupt is in progress, has returned: the
+  // PC is the address it popped.
+  virtual bool OnReturn(const Cpu& cpu, std::uint16_t at, bool reti) = 0;
+  // An indirect read or write of 0x80-0xFF on the 8051, which has no RAM
+  // there; stack: a push, pop, call or return.
+  virtual bool OnMissingRam(const Cpu& cpu, std::uint16_t at, std::uint8_t address, bool write, bool stack) = 0;
+  // A push or call moved SP past the top of internal RAM.
+  virtual bool OnStackOverflow(const Cpu& cpu, std::uint16_t at) = 0;
+  // An instruction was fetched from where no program was loaded
+  // (set_loaded): the program ran away.
+  virtual bool OnRunaway(const Cpu& cpu, std::uint16_t at) = 0;
+  // SBUF was written while the byte before was still going out.
+  virtual bool OnSbufBusy(const Cpu& cpu, std::uint16_t at) = 0;
+};
+
+// What a debugger asks a run to stop for: code breakpoints, writes to
+// internal RAM or SFRs, changes of port pins. Kept by the caller and handed
+// to RunWatched; the processor holds none of it.
+struct Watch {
+  std::vector<bool> code = std::vector<bool>(65536, false);  // by address
+  // A write to an internal RAM address (0x00-0xFF as the indirect space
+  // counts them; R0-R7 are 0x00-0x1F) or to an SFR (0x80-0xFF): the run
+  // stops after an instruction that stores to it, or changes it otherwise
+  // (A, B, PSW's flags, SP, DPTR and R0-R7 are changed in place).
+  std::array<bool, 256> iram{};
+  std::array<bool, 128> sfr{};
+  std::array<std::uint8_t, 4> pins{};  // per port: the pins whose change stops
+  bool any_code = false;
+  bool any_write = false;
+  bool any_pins = false;
+};
+
+// Why RunWatched stopped early.
+struct WatchHit {
+  enum class Kind { kNone, kCode, kWrite, kPins, kRequested };
+  Kind kind = Kind::kNone;
+  std::uint16_t at = 0;       // the breakpoint's address, or the instruction that wrote or changed
+  std::uint8_t address = 0;   // kWrite: the address written
+  bool sfr = false;           // kWrite: an SFR, not internal RAM
+  int port = 0;               // kPins
+  std::uint8_t before = 0;    // kWrite: the value before; kPins: the pins before
+  std::uint8_t after = 0;
+};
+
 enum class Halt {
   kNone,
   kReservedOpcode,  // 0xA5 was fetched; the program stops there
@@ -46,15 +106,28 @@ class Cpu {
   static constexpr std::size_t kCodeSize = 65536;
 
   explicit Cpu(Variant variant = Variant::k8051);
+  // A copy is the whole chip as it stands, for a board that keeps snapshots
+  // to go back to: code and external RAM are shared with the copy, in pages,
+  // until one of the two writes them. The listener and watcher are the
+  // copy's too.
+  Cpu(const Cpu&) = default;
+  Cpu& operator=(const Cpu&) = default;
 
   Variant variant() const { return variant_; }
   bool is8052() const { return variant_ == Variant::k8052; }
+  // The other chip in the same socket: the upper 128 bytes of internal RAM
+  // and timer 2 come or go. Call Reset after it.
+  void set_variant(Variant variant) { variant_ = variant; }
 
   // Code memory: 64 KB, erased (0xFF) where nothing was loaded.
   void LoadCode(std::span<const std::uint8_t> image, std::uint16_t address = 0);
   void EraseCode();
-  std::uint8_t code(std::uint16_t address) const { return code_[address]; }
-  void set_code(std::uint16_t address, std::uint8_t value) { code_[address] = value; }
+  std::uint8_t code(std::uint16_t address) const { return code_->bytes[address]; }
+  void set_code(std::uint16_t address, std::uint8_t value) { MutableCode()[address] = value; }
+  // Which addresses the program loaded, for the watcher's runaway check;
+  // nullptr (the default) checks nothing.
+  using LoadedMap = std::vector<bool>;
+  void set_loaded(std::shared_ptr<const LoadedMap> loaded) { loaded_ = std::move(loaded); }
 
   // A hardware reset: the SFRs take their reset values, the PC goes to 0,
   // internal and external RAM keep what they hold. The cycle count and the
@@ -69,8 +142,29 @@ class Cpu {
   // it took; 0 once halted.
   int Step();
   // Runs until at least `cycles` more machine cycles have passed or the
-  // program halts. Returns the cycles that passed.
+  // program halts, or a watcher asked it to stop. Returns the cycles that
+  // passed.
   std::uint64_t Run(std::uint64_t cycles);
+  // The same, stopping also at the first instruction boundary where the
+  // watch holds: before executing at a code breakpoint, after an instruction
+  // that wrote a watched address or changed a watched pin. `hit` says which.
+  std::uint64_t RunWatched(std::uint64_t cycles, const Watch& watch, WatchHit& hit);
+
+  // The watcher told of the program's typical mistakes; nullptr for none.
+  void set_watcher(Watcher* watcher) { watcher_ = watcher; }
+  // Ends the Run under way at the next instruction boundary.
+  void RequestStop() {
+    stop_requested_ = true;
+    maybe_request_ = true;
+  }
+  // The interrupt levels in progress: bit 0 low priority, bit 1 high.
+  std::uint8_t interrupts_in_progress() const { return in_progress_; }
+  // Where the program last set SP itself (0x07 after a reset): the stack
+  // grows from the byte above it.
+  std::uint8_t stack_base() const { return stack_base_; }
+  // Whether the serial port is still shifting out a byte written to SBUF
+  // (its stop bit not yet begun).
+  bool sending() const;
 
   // Whether the last Step was the hardware's call to an interrupt vector.
   bool stepped_into_interrupt() const { return stepped_into_interrupt_; }
@@ -99,8 +193,8 @@ class Cpu {
   std::uint8_t sfr(std::uint8_t address) const;
   // Sets an SFR as stored, with no side effect (for tests and state loading).
   void set_sfr(std::uint8_t address, std::uint8_t value);
-  std::uint8_t xram(std::uint16_t address) const { return xram_[address]; }
-  void set_xram(std::uint16_t address, std::uint8_t value) { xram_[address] = value; }
+  std::uint8_t xram(std::uint16_t address) const { return (*xram_[address >> 8])[address & 0xFF]; }
+  void set_xram(std::uint16_t address, std::uint8_t value) { XramByte(address) = value; }
   bool idle() const { return idle_; }
   bool powered_down() const { return power_down_; }
 
@@ -128,8 +222,9 @@ class Cpu {
   void WriteDirect(std::uint8_t address, std::uint8_t value);
   std::uint8_t ReadSfr(std::uint8_t address);
   void WriteSfr(std::uint8_t address, std::uint8_t value);
-  std::uint8_t ReadIndirect(std::uint8_t address) const;
-  void WriteIndirect(std::uint8_t address, std::uint8_t value);
+  // stack: a push, pop, call or return, for the watcher's words.
+  std::uint8_t ReadIndirect(std::uint8_t address, bool stack = false);
+  void WriteIndirect(std::uint8_t address, std::uint8_t value, bool stack = false);
   bool ReadBit(std::uint8_t bit);             // ports read their pins
   bool ReadBitLatch(std::uint8_t bit);        // read-modify-write
   void WriteBit(std::uint8_t bit, bool value);
@@ -143,7 +238,18 @@ class Cpu {
   void SetCarry(bool c) { Psw() = static_cast<std::uint8_t>(c ? (Psw() | kCy) : (Psw() & ~kCy)); }
   void Add(std::uint8_t operand, bool carry_in);
   void Subb(std::uint8_t operand);
-  std::uint8_t Fetch() { return code_[pc_++]; }
+  std::uint8_t Fetch() { return code_->bytes[pc_++]; }
+  std::uint8_t* MutableCode();
+  std::uint8_t& XramByte(std::uint16_t address);
+  template <bool kWatched>
+  std::uint64_t RunLoop(std::uint64_t cycles, const Watch* watch, WatchHit* hit);
+  // A write the watch asks about, through the memory paths.
+  void NoteWrite(std::uint8_t address, bool sfr);
+  bool StackOverflows(std::uint8_t sp) const { return is8052() ? sp == 0 : sp >= 0x80; }
+  // A watcher's answer: true ends the run at the next boundary.
+  void Heed(bool stop) {
+    if (stop) RequestStop();
+  }
   void RelativeJump(std::uint8_t offset) { pc_ = static_cast<std::uint16_t>(pc_ + static_cast<std::int8_t>(offset)); }
 
   // One instruction at the PC; returns its machine cycles.
@@ -187,9 +293,16 @@ class Cpu {
   // edges on INT0/INT1, T0/T1 and T2EX, and the TXD report.
   void PinsChanged(std::uint64_t cycle);
 
+  struct CodeMemory {
+    std::array<std::uint8_t, kCodeSize> bytes;
+  };
+  using XramPage = std::array<std::uint8_t, 256>;
+
   Variant variant_;
-  std::vector<std::uint8_t> code_;
-  std::vector<std::uint8_t> xram_;
+  // Shared with copies until written (MutableCode, XramByte).
+  std::shared_ptr<CodeMemory> code_;
+  std::array<std::shared_ptr<XramPage>, 256> xram_;
+  std::shared_ptr<const LoadedMap> loaded_;
   std::array<std::uint8_t, 256> iram_{};
   std::array<std::uint8_t, 128> sfr_{};
   std::uint16_t pc_ = 0;
@@ -244,6 +357,13 @@ class Cpu {
   bool rxd_level_ = true;
 
   PortListener* listener_ = nullptr;
+  Watcher* watcher_ = nullptr;
+  bool stop_requested_ = false;
+  std::uint16_t insn_at_ = 0;     // the instruction being executed, for the watcher
+  std::uint8_t stack_base_ = 0x07;
+  // A watched run's write watch and the first hit it found.
+  const Watch* write_watch_ = nullptr;
+  WatchHit* write_hit_ = nullptr;
 };
 
 }  // namespace mcs51

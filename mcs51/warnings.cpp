@@ -1,0 +1,170 @@
+#include "mcs51/warnings.h"
+
+#include <cstdio>
+
+namespace mcs51 {
+namespace {
+
+ByteText Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
+  return text;
+}
+
+ByteText Hex2(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02XH", value & 0xFF);
+  return text;
+}
+
+const ByteText& SourceName(int source) {
+  static const ByteText kNames[6] = {"外部中断0"_gbk, "定时器0"_gbk, "外部中断1"_gbk,
+                                     "定时器1"_gbk,   "串口"_gbk,    "定时器2"_gbk};
+  return kNames[static_cast<std::size_t>(source) % 6];
+}
+
+}  // namespace
+
+const ByteText& WarningName(WarningKind kind) {
+  static const ByteText kNames[kWarningKinds] = {
+      "中断程序没有恢复现场"_gbk, "访问了 8051 没有的 RAM"_gbk, "堆栈溢出"_gbk,
+      "程序跑飞"_gbk,             "中断程序用 RET 返回"_gbk,    "SBUF 还没发完就写"_gbk,
+  };
+  return kNames[static_cast<std::size_t>(kind)];
+}
+
+void TeachingWatcher::Reset() {
+  contexts_.clear();
+  warned_.clear();
+  fresh_.clear();
+}
+
+std::vector<Warning> TeachingWatcher::Take() {
+  std::vector<Warning> taken;
+  taken.swap(fresh_);
+  return taken;
+}
+
+void TeachingWatcher::Raise(const Cpu& cpu, WarningKind kind, std::uint16_t at, ByteText text) {
+  fresh_.push_back({.kind = kind, .cycle = cpu.cycles(), .at = at, .text = std::move(text)});
+}
+
+bool TeachingWatcher::OnInterrupt(const Cpu& cpu, int source) {
+  // The context as the interrupted program left it: the return address is
+  // already on the stack.
+  Context context;
+  context.source = source;
+  context.sp = static_cast<std::uint8_t>(cpu.sp() - 2);
+  context.acc = cpu.acc();
+  context.b = cpu.b();
+  context.psw = cpu.psw();
+  context.dptr = cpu.dptr();
+  for (int n = 0; n < 8; ++n) context.registers[static_cast<std::size_t>(n)] = cpu.r(n);
+  // A routine never left by RETI leaves its context behind; two levels are
+  // all the hardware nests.
+  if (contexts_.size() >= 2) contexts_.erase(contexts_.begin());
+  contexts_.push_back(context);
+  return false;
+}
+
+bool TeachingWatcher::OnReturn(const Cpu& cpu, std::uint16_t at, bool reti) {
+  if (contexts_.empty()) return false;
+  const Context context = contexts_.back();
+  // A RET inside the routine returns from a call of its own; the one that
+  // brings SP back to where it was before the interrupt leaves the routine.
+  if (cpu.sp() != context.sp) return false;
+  contexts_.pop_back();
+  const WarningKind kind = reti ? WarningKind::kInterruptContext : WarningKind::kRetInInterrupt;
+  if (!enabled(kind) || !warned_.insert({static_cast<int>(kind), at}).second) return false;
+  if (!reti) {
+    Raise(cpu, kind, at,
+          "中断程序用 RET 而不是 RETI 返回（"_gbk + SourceName(context.source) + "的中断程序，在 "_gbk + Hex4(at) +
+              "）。中断系统仍认为这个中断正在处理，同级和更低级的中断从此不再响应。中断程序必须用 RETI 返回；"
+              "C 语言中断函数写成 void 函数名(void) __interrupt(n)，由编译器生成 RETI。"_gbk);
+    return pause_;
+  }
+  // The interrupted program's registers as the routine leaves them. The
+  // bank is the one it was using: the routine may switch to its own.
+  const std::uint8_t bank = context.psw & 0x18;
+  ByteText changed;
+  const auto note = [&](const ByteText& name, unsigned before, unsigned after, bool wide = false) {
+    if (before == after) return;
+    if (!changed.empty()) changed += "，"_gbk;
+    changed += name + " 由 "_gbk + (wide ? Hex4(before) : Hex2(before)) + " 变成 "_gbk +
+               (wide ? Hex4(after) : Hex2(after));
+  };
+  note("A", context.acc, cpu.acc());
+  note("B", context.b, cpu.b());
+  note("PSW", context.psw, cpu.psw());
+  note("DPTR", context.dptr, cpu.dptr(), true);
+  for (int n = 0; n < 8; ++n) {
+    note("R" + std::to_string(n), context.registers[static_cast<std::size_t>(n)],
+         cpu.iram(static_cast<std::uint8_t>(bank + n)));
+  }
+  if (changed.empty()) {
+    warned_.erase({static_cast<int>(kind), at});
+    return false;
+  }
+  Raise(cpu, kind, at,
+        SourceName(context.source) + "的中断程序在 "_gbk + Hex4(at) + " 处 RETI 返回时，被打断的程序的现场没有恢复："_gbk +
+            changed + "。主程序在任何一条指令之间都可能被打断，回来后会接着用这些值算错。在中断程序开头用 PUSH "
+                      "保存它用到的寄存器（PUSH ACC、PUSH PSW……），结尾按相反的顺序 POP 恢复，或用 "
+                      "USING 换一组工作寄存器。"_gbk);
+  return pause_;
+}
+
+bool TeachingWatcher::OnMissingRam(const Cpu& cpu, std::uint16_t at, std::uint8_t address, bool write,
+                                   bool stack) {
+  // A push or pop past 0x7F is the stack's overflow, said once as such.
+  if (stack) return false;
+  if (!enabled(WarningKind::kMissingRam) || !warned_.insert({static_cast<int>(WarningKind::kMissingRam), at}).second) {
+    return false;
+  }
+  Raise(cpu, WarningKind::kMissingRam, at,
+        "在 "_gbk + Hex4(at) + (write ? " 处间接写入内部 RAM "_gbk : " 处间接读取内部 RAM "_gbk) + Hex2(address) +
+            "，但 8051 只有 128 字节内部 RAM（00H–7FH）："_gbk +
+            (write ? "写入的值丢失了。"_gbk : "读到的是 FFH，不是程序存进去的值。"_gbk) +
+            "程序是按 256 字节内部 RAM 编译的：请在上面选 8052，或用 SDCC 编译时加 --iram-size 128。"_gbk);
+  return pause_;
+}
+
+bool TeachingWatcher::OnStackOverflow(const Cpu& cpu, std::uint16_t at) {
+  if (!enabled(WarningKind::kStackOverflow) ||
+      !warned_.insert({static_cast<int>(WarningKind::kStackOverflow), at}).second) {
+    return false;
+  }
+  ByteText text = "在 "_gbk + Hex4(at) + " 处堆栈溢出："_gbk;
+  if (cpu.is8052()) {
+    text += "SP 越过了内部 RAM 的顶端 FFH，回到 00H，压入的值覆盖了工作寄存器。"_gbk;
+  } else {
+    text += "SP 越过了 8051 内部 RAM 的顶端 7FH，压入的值丢失了，返回地址会出错，程序随后跑飞。"_gbk;
+  }
+  text += "减少函数调用的层数和局部变量，或把 SP 的初值设低一些"_gbk;
+  text += cpu.is8052() ? "。"_gbk : "；程序若是按 256 字节内部 RAM 编译的，请选 8052，或用 SDCC 编译时加 --iram-size 128。"_gbk;
+  Raise(cpu, WarningKind::kStackOverflow, at, std::move(text));
+  return pause_;
+}
+
+bool TeachingWatcher::OnRunaway(const Cpu& cpu, std::uint16_t at) {
+  if (!enabled(WarningKind::kRunaway) || !warned_.insert({static_cast<int>(WarningKind::kRunaway), at}).second) {
+    return false;
+  }
+  Raise(cpu, WarningKind::kRunaway, at,
+        "程序跑飞了：在 "_gbk + Hex4(at) +
+            " 处取到的指令不在载入的程序里（那里是空的，读出 FFH）。检查跳转和调用的地址、堆栈是否被破坏（PUSH 和 "
+            "POP 是否成对），以及主程序结尾有没有死循环（C 语言的 while (1) {…}，汇编的 SJMP $）。"_gbk);
+  return pause_;
+}
+
+bool TeachingWatcher::OnSbufBusy(const Cpu& cpu, std::uint16_t at) {
+  if (!enabled(WarningKind::kSbufBusy) || !warned_.insert({static_cast<int>(WarningKind::kSbufBusy), at}).second) {
+    return false;
+  }
+  Raise(cpu, WarningKind::kSbufBusy, at,
+        "在 "_gbk + Hex4(at) +
+            " 处写 SBUF 时，上一个字节还没有发完，它会被打乱。写 SBUF 之前先等发送完毕：while (!TI); TI = 0;"
+            "（汇编：JNB TI,$ 和 CLR TI）。"_gbk);
+  return pause_;
+}
+
+}  // namespace mcs51
