@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -169,6 +171,116 @@ TEST_F(EventsTest, ButtonsReportClicksFromMouseAndKeyboard) {
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
   QTest::keyClick(button, Qt::Key_Space);
   EXPECT_EQ(journal.count("按钮3:Clicked"), 2);
+}
+
+using GridEventsTest = GridTest;
+
+QLineEdit* CellEditor(QTableView* view) { return qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex())); }
+
+TEST_F(GridEventsTest, KeysAndTheWheelMoveTheCursorAndTheViewFollowsIt) {
+  ASSERT_EQ(tk::GetGridCurrentRow(GridName()), 0) << "the cursor came with the focus";
+  struct Step {
+    const char* name;
+    Qt::Key key;
+    int row;
+    int column;
+    const char* scrolled;  // "" for none
+  };
+  const Step steps[] = {
+      {"down", Qt::Key_Down, 1, 0, ""},
+      {"right", Qt::Key_Right, 1, 1, ""},
+      {"a page down", Qt::Key_PageDown, 6, 1, "Scrolled:2 at 6"},
+      {"the end", Qt::Key_End, 99, 1, "Scrolled:95 at 99"},
+      {"a page up", Qt::Key_PageUp, 94, 1, "Scrolled:94 at 94"},
+      {"home", Qt::Key_Home, 0, 1, "Scrolled:0 at 0"},
+      {"up from the first row", Qt::Key_Up, 0, 1, ""},
+  };
+  for (const Step& step : steps) {
+    journal.clear();
+    QTest::keyClick(view(), step.key);
+    EXPECT_EQ(tk::GetGridCurrentRow(GridName()), step.row) << step.name;
+    EXPECT_EQ(tk::GetGridCurrentColumn(GridName()), step.column) << step.name;
+    EXPECT_EQ(journal.count(step.scrolled), *step.scrolled ? 1 : 0) << step.name;
+    EXPECT_EQ(tk::GetGridTop(GridName()), view()->verticalScrollBar()->value()) << step.name;
+  }
+  journal.clear();
+  QWheelEvent wheel(QPointF(20, 20), view()->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view()->viewport(), &wheel);
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"Scrolled:3 at 0"}));
+}
+
+// The key that opens a cell's edit is the grid's; what is typed into the
+// edit is the edit's alone, and the focus moving into it is no event.
+TEST_F(GridEventsTest, TypingIntoACellOpensItsEditWhoseKeysAreItsOwn) {
+  tk::SetGridEditable(GridName(), true);
+  tk::SetGridCurrent(GridName(), 2, 1);
+  QTest::keyPress(view(), Qt::Key_5);
+  QLineEdit* editor = CellEditor(view());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), QStringLiteral("5")) << "typing replaces the text";
+  QTest::keyRelease(editor, Qt::Key_5);
+  QTest::keyClick(editor, 'A');
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return journal.count("CellEdited:1,2:5A") == 1; }));
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"KeyPressed:53", "KeyReleased:53", "CellEdited:1,2:5A"}));
+  EXPECT_EQ(tk::GetGridCell(GridName(), 2, 1), "00");
+}
+
+TEST_F(GridEventsTest, ADoubleClickedEditKeepsItsTypingThroughTheProgramsRefresh) {
+  tk::SetGridEditable(GridName(), true);
+  RealDoubleClick(view()->viewport(), view()->visualRect(view()->model()->index(3, 2)).center());
+  QLineEdit* editor = CellEditor(view());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_7);
+  // A running board rewrites its views ten times a second.
+  tk::SetGridCell(GridName(), 3, 2, "11", tk::kCellChanged);
+  tk::SetGridCell(GridName(), 3, 1, "22");
+  ASSERT_EQ(CellEditor(view()), editor);
+  EXPECT_EQ(editor->text(), QStringLiteral("7"));
+  EXPECT_EQ(view()->model()->index(3, 1).data().toString(), QStringLiteral("22"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return journal.count("CellEdited:2,3:7") == 1; }));
+  EXPECT_EQ(journal.count("Clicked:2,3"), 1) << "the double click's first click";
+  EXPECT_EQ(view()->model()->index(3, 2).data().toString(), QStringLiteral("11"));
+}
+
+TEST_F(GridEventsTest, AnEditEndsByLeavingTheCellAndIsDroppedByEscOrWhenEditingStops) {
+  tk::SetGridEditable(GridName(), true);
+  struct Row {
+    const char* name;
+    std::function<void(QLineEdit*)> end;
+    std::vector<std::string> journal;
+  };
+  const Row rows[] = {
+      {"Esc", [](QLineEdit* editor) { QTest::keyClick(editor, Qt::Key_Escape); }, {}},
+      {"another control clicked",
+       [](QLineEdit*) { QTest::mouseClick(W("按钮1"_gbk), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10)); },
+       {"CellEdited:1,2:3"}},
+      {"the grid no longer editable", [](QLineEdit*) { tk::SetGridEditable(GridName(), false); }, {}},
+  };
+  for (const Row& row : rows) {
+    tk::SetGridEditable(GridName(), true);
+    view()->setFocus(Qt::TabFocusReason);
+    tk::SetGridCurrent(GridName(), 2, 1);
+    journal.clear();
+    QTest::keyClick(view(), Qt::Key_F2);
+    QLineEdit* editor = CellEditor(view());
+    ASSERT_NE(editor, nullptr) << row.name;
+    QTest::keyClick(editor, Qt::Key_3);
+    row.end(editor);
+    QTest::qWait(20);
+    EXPECT_EQ(CellEditor(view()), nullptr) << row.name;
+    journal.entries.erase(std::remove_if(journal.entries.begin(), journal.entries.end(),
+                                         [](const std::string& entry) { return entry.rfind("Key", 0) == 0; }),
+                          journal.entries.end());
+    EXPECT_EQ(journal.entries, row.journal) << row.name;
+    EXPECT_TRUE(tk::testing::Window()->isVisible()) << row.name << ": Esc in an edit closes nothing";
+  }
+  // Outside an edit, Esc is the window's again (this window lets it close).
+  view()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view(), Qt::Key_Escape);
+  EXPECT_FALSE(tk::testing::Window()->isVisible());
 }
 
 }  // namespace

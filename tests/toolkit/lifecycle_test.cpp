@@ -70,6 +70,36 @@ TEST_F(LifecycleTest, WindowIsFixedCentredAndCountsANotionalFrame) {
   }
 }
 
+// A screen narrower than the window shows the layout's narrow arrangement,
+// where it has one.
+TEST_F(LifecycleTest, AScreenTooNarrowForTheWindowShowsItsNarrowArrangement) {
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  struct Row {
+    const char* name;
+    int outerWidth;
+    int narrowWidth;
+    QSize client;
+    QRect label;
+  };
+  const Row rows[] = {
+      {"the window fits", screen - 100, 206, QSize(screen - 106, 274), QRect(8, 8, 48, 24)},
+      {"too wide", screen + 100, 206, QSize(200, 374), QRect(4, 100, 40, 20)},
+      {"too wide, with no narrow arrangement", screen + 100, 0, QSize(screen + 94, 274), QRect(8, 8, 48, 24)},
+  };
+  for (const Row& row : rows) {
+    tk::WindowLayout layout{.caption = "窄"_gbk, .outerWidth = row.outerWidth, .outerHeight = 300, .controls = {}};
+    layout.narrowWidth = row.narrowWidth;
+    layout.narrowHeight = 400;
+    tk::Control label = tk::Placed(tk::Kind::Label, LabelName(), 8, 8, 48, 24, "P0="_gbk);
+    label.narrow = {.x = 4, .y = 100, .width = 40, .height = 20};
+    layout.controls.push_back(label);
+    tk::LoadWindow(layout, {});
+    EXPECT_EQ(tk::testing::Window()->size(), row.client) << row.name;
+    EXPECT_EQ(W(LabelName())->geometry(), row.label) << row.name;
+    tk::testing::CloseWindow();
+  }
+}
+
 TEST_F(LifecycleTest, EscInAnEditBoxClosesTheWindowAndTheExitRoutineRunsOnce) {
   int exits = 0;
   tk::RegisterExitRoutine([&] { ++exits; });

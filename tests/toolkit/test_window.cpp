@@ -74,6 +74,22 @@ tk::WindowLayout TestLayout() {
   return layout;
 }
 
+const ByteText& GridName() { static const ByteText name = "内存表"_gbk; return name; }
+
+tk::WindowLayout GridLayout(bool escCloses) {
+  using tk::Kind;
+  tk::WindowLayout layout{.caption = "网格"_gbk, .outerWidth = 300, .outerHeight = 200, .controls = {}};
+  layout.escCloses = escCloses;
+  layout.controls.push_back(tk::Placed(Kind::Button, "按钮1"_gbk, 8, 8, 60, 26, "单步"_gbk));
+  tk::Control grid = tk::Placed(Kind::Grid, GridName(), 8, 40, 140, 2 + 16 + kGridRowsInView * 16 + 7);
+  grid.columns = {{.caption = "地址"_gbk, .width = 48, .rowHeader = true},
+                  {.caption = "+0", .width = 32, .alignment = tk::Alignment::Centre, .editable = true},
+                  {.caption = "+1", .width = 32, .editable = true}};
+  grid.rows = 100;
+  layout.controls.push_back(grid);
+  return layout;
+}
+
 std::vector<tk::Binding> JournalBindings(Journal& journal) {
   static const std::vector<std::pair<tk::EventKind, std::string>> kinds = {
       {tk::EventKind::Created, "Created"},
@@ -135,5 +151,47 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() { tk::testing::CloseWindow(); }
+
+void GridTest::Open(bool escCloses) {
+  const auto note = [this](const char* what) {
+    return [this, what](const tk::EventArgs& args) {
+      journal.entries.push_back(std::string(what) + ":" + std::to_string(args.x) + "," + std::to_string(args.y) +
+                                (args.text.empty() ? "" : ":" + Utf8FromGbk(args.text)));
+      journal.args.push_back(args);
+    };
+  };
+  std::vector<tk::Binding> bindings = {
+      // With the cursor as the program sees it then.
+      tk::On(GridName(), tk::EventKind::Scrolled,
+             [this](const tk::EventArgs& args) {
+               journal.entries.push_back("Scrolled:" + std::to_string(args.y) + " at " +
+                                         std::to_string(tk::GetGridCurrentRow(GridName())));
+             }),
+      tk::On(GridName(), tk::EventKind::Clicked, note("Clicked")),
+      tk::On(GridName(), tk::EventKind::CellEdited, note("CellEdited")),
+      tk::On(GridName(), tk::EventKind::GotFocus, note("GotFocus")),
+      tk::On(GridName(), tk::EventKind::KeyReleased,
+             [this](const tk::EventArgs& key) { journal.entries.push_back("KeyReleased:" + std::to_string(key.keyCode)); }),
+      tk::OnKeyPressed(GridName(),
+                       [this](const tk::EventArgs& key) {
+                         journal.entries.push_back("KeyPressed:" + std::to_string(key.keyCode));
+                         return true;
+                       }),
+  };
+  tk::RegisterExitRoutine([this] { journal.entries.push_back("closed"); });
+  tk::LoadWindow(GridLayout(escCloses), std::move(bindings));
+  for (int row = 0; row < 100; ++row) {
+    tk::SetGridCell(GridName(), row, 0, std::to_string(row * 2));
+    for (int column = 1; column < 3; ++column) tk::SetGridCell(GridName(), row, column, "00");
+  }
+  ASSERT_TRUE(WaitFor([] { return tk::testing::Window()->isActiveWindow(); }));
+  view()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(WaitFor([this] { return journal.count("GotFocus:0,0") > 0; }));
+  journal.clear();
+}
+
+void GridTest::TearDown() { tk::testing::CloseWindow(); }
+
+QTableView* GridTest::view() const { return qobject_cast<QTableView*>(W(GridName())); }
 
 }  // namespace toolkit_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableView>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ const ByteText& TimerName();
 
 tk::WindowLayout TestLayout();
 
+// A window of a button (it gets the focus) and a grid of 100 rows: 地址
+// names the rows, +0 (centred) and +1 are editable; five rows show, with
+// seven pixels to spare below them. Cell (row, 0) holds row * 2, the others
+// "00".
+const ByteText& GridName();
+inline constexpr int kGridRowsInView = 5;
+tk::WindowLayout GridLayout(bool escCloses);
+
 // The key every KeyPressed handler of JournalBindings cancels: Q.
 inline constexpr int kCancelledKey = 'Q';
 
@@ -50,6 +59,20 @@ void RealDoubleClick(QWidget* widget, QPoint at);
 }  // namespace toolkit_test
 
 namespace toolkit_test {
+
+// The grid window of GridLayout, filled, settled and with the focus on the
+// grid; the journal has the grid's events as "event:x,y[:text]", key events
+// as "KeyPressed:code", Scrolled as "Scrolled:top at current row", and the
+// window's close as "closed".
+class GridTest : public ::testing::Test {
+ protected:
+  void Open(bool escCloses);
+  void SetUp() override { Open(true); }
+  void TearDown() override;
+  QTableView* view() const;
+
+  Journal journal;
+};
 
 // The test window, loaded and settled (the start-up focus events are over),
 // with an empty journal; closed again after each test.

@@ -3,10 +3,13 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "test_window.h"
+#include "toolkit/qt/grid.h"
 
 namespace toolkit_test {
 namespace {
@@ -98,6 +101,70 @@ TEST_F(WidgetsTest, VisualStylesChangeTheButtonFaceAndKeepLayoutColours) {
   EXPECT_NE(faces[1], faces[2]);
   tk::SetVisualStyle(0);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard);
+}
+
+using GridLookTest = GridTest;
+
+bool IsChangedRed(QColor colour) { return colour.red() > 150 && colour.green() < 90 && colour.blue() < 90; }
+
+TEST_F(GridLookTest, WholeRowsUnderCaptionsOfTheRowHeightBesideTheScrollBarTheLayoutsCount) {
+  QTableView* grid = view();
+  EXPECT_EQ(grid->horizontalHeader()->height(), 16);
+  EXPECT_EQ(grid->rowHeight(0), 16);
+  EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), 48);
+  EXPECT_EQ(grid->horizontalHeader()->sectionSize(2), 32);
+  EXPECT_EQ(grid->verticalScrollBar()->width(), tk::kGridScrollBarWidth);
+  EXPECT_EQ(grid->verticalScrollBar()->maximum(), 100 - kGridRowsInView);
+  EXPECT_EQ(grid->frameWidth(), 1);
+  // The sixth row would show its top seven pixels; the program has not
+  // filled it, so nothing of it shows.
+  const QImage shown = grid->viewport()->grab().toImage();
+  const QColor ground = grid->palette().color(QPalette::Base);
+  int inked = 0;
+  for (int y = kGridRowsInView * 16; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) inked += shown.pixelColor(x, y) != ground;
+  }
+  EXPECT_EQ(shown.height(), kGridRowsInView * 16 + 7);
+  EXPECT_EQ(inked, 0);
+}
+
+TEST_F(GridLookTest, MarksPaintTheirGroundsAndRedTextTheRowsHeaderTheButtonFace) {
+  using tk::detail::GridColours;
+  struct Row {
+    const char* name;
+    int column;
+    int marks;
+    QColor ground;
+  };
+  const QColor face = view()->palette().color(QPalette::Button);
+  const Row rows[] = {
+      {"plain", 1, tk::kCellPlain, Qt::white},
+      {"the rows' header", 0, tk::kCellPlain, face},
+      {"shaded", 1, tk::kCellShaded, GridColours::shadedGround()},
+      {"flagged over shaded", 1, tk::kCellFlagged | tk::kCellShaded, GridColours::flaggedGround()},
+      {"current over flagged", 2, tk::kCellCurrent | tk::kCellFlagged, GridColours::currentGround()},
+      {"changed, current over all", 1, tk::kCellCurrent | tk::kCellFlagged | tk::kCellShaded | tk::kCellChanged,
+       GridColours::currentGround()},
+      {"changed in the rows' header", 0, tk::kCellChanged, face},
+  };
+  for (const Row& row : rows) {
+    tk::SetGridCell(GridName(), 2, row.column, "88", row.marks);
+    const QRect cell = view()->visualRect(view()->model()->index(2, row.column));
+    const QImage shown = view()->viewport()->grab(cell).toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1).name(), row.ground.name()) << row.name;
+    bool red = false;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) red = red || IsChangedRed(shown.pixelColor(x, y));
+    }
+    EXPECT_EQ(red, (row.marks & tk::kCellChanged) != 0) << row.name;
+  }
+  // The rows' header follows the visual style.
+  tk::SetVisualStyle(2);
+  EXPECT_TRUE(WaitFor([&] { return view()->palette().color(QPalette::Button) != face; }));
+  const QRect header = view()->visualRect(view()->model()->index(2, 0));
+  EXPECT_EQ(view()->viewport()->grab(header).toImage().pixelColor(1, 1).name(),
+            view()->palette().color(QPalette::Button).name());
+  tk::SetVisualStyle(0);
 }
 
 }  // namespace
