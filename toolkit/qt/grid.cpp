@@ -55,24 +55,28 @@ class GridDelegate : public QStyledItemDelegate {
     return editor;
   }
   // The cell as the style draws a plain item (its ground, its text inside
-  // the style's margins), and the keyboard's cursor, without
-  // the style's general item layout, which costs several times as much for
-  // a view the program refreshes ten times a second.
-  void paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const override {
-    QStyleOptionViewItem option = given;
-    initStyleOption(&option, index);
-    if (option.backgroundBrush.style() != Qt::NoBrush) painter->fillRect(option.rect, option.backgroundBrush);
-    if (!option.text.isEmpty()) {
-      const QWidget* widget = option.widget;
-      QStyle* style = widget ? widget->style() : QApplication::style();
-      const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-      const QRect text = option.rect.adjusted(margin, 0, -margin, 0);
-      const QString shown = option.fontMetrics.horizontalAdvance(option.text) > text.width()
-                                ? option.fontMetrics.elidedText(option.text, Qt::ElideRight, text.width())
-                                : option.text;
-      painter->setFont(option.font);
-      painter->setPen(option.palette.color(QPalette::Text));
-      painter->drawText(text, static_cast<int>(option.displayAlignment) | Qt::TextSingleLine, shown);
+  // the style's margins) and the keyboard's cursor, read from the model
+  // directly: the style's general item drawing, through a style option
+  // filled from a dozen item roles, costs several times as much for a view
+  // the program refreshes ten times a second. Text too long for its cell is
+  // cut at the cell's edge.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int column = index.column();
+    const GridModel::Look look = model_->lookAt(index.row(), column);
+    const QColor ground = GridColours::groundOf(look.marks);
+    if (ground.isValid()) {
+      painter->fillRect(option.rect, ground);
+    } else if (model_->isRowHeader(column)) {
+      painter->fillRect(option.rect, option.palette.button());
+    }
+    if (look.text && !look.text->isEmpty()) {
+      if (margin_ < 0) {
+        margin_ = (option.widget ? option.widget->style() : QApplication::style())
+                      ->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+      }
+      painter->setPen(look.marks & kCellChanged ? GridColours::changedText() : option.palette.color(QPalette::Text));
+      painter->drawText(option.rect.adjusted(margin_, 0, -margin_, 0),
+                        static_cast<int>(model_->alignmentOf(column)) | Qt::TextSingleLine, *look.text);
     }
     // The keyboard's cursor shows whenever the grid has the focus, however
     // it came (the style draws focus frames only after a Tab).
@@ -92,15 +96,6 @@ class GridDelegate : public QStyledItemDelegate {
   }
 
  protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    // A column naming the rows is drawn as a header is, on the button face
-    // of the visual style in use.
-    if (option->backgroundBrush.style() == Qt::NoBrush && model_->isRowHeader(index.column())) {
-      option->backgroundBrush = option->palette.button();
-    }
-  }
-
   bool eventFilter(QObject* object, QEvent* event) override {
     switch (event->type()) {
       case QEvent::KeyPress: {
@@ -147,6 +142,7 @@ class GridDelegate : public QStyledItemDelegate {
  private:
   Grid* grid_;
   GridModel* model_;
+  mutable int margin_ = -1;  // the style's, once asked
 };
 
 }  // namespace
@@ -234,6 +230,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (editable_ && columns_[static_cast<std::size_t>(index.column())].editable) flags |= Qt::ItemIsEditable;
   return flags;
+}
+
+GridModel::Look GridModel::lookAt(int row, int column) const {
+  const Cell* cell = cellAt(row, column);
+  return cell ? Look{&cell->text, cell->marks} : Look{};
+}
+
+Qt::Alignment GridModel::alignmentOf(int column) const {
+  return column >= 0 && column < columnCount() ? columns_[static_cast<std::size_t>(column)].alignment
+                                               : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 bool GridModel::isRowHeader(int column) const {

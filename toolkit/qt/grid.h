@@ -46,6 +46,14 @@ class GridModel : public QAbstractTableModel {
   void setCell(int row, int column, const QString& text, int marks, const QString& description);
   void setEditable(bool editable) { editable_ = editable; }
   bool isRowHeader(int column) const;
+  Qt::Alignment alignmentOf(int column) const;
+  // What a cell shows, for painting it: its text (nullptr while unwritten)
+  // and marks.
+  struct Look {
+    const QString* text = nullptr;
+    int marks = 0;
+  };
+  Look lookAt(int row, int column) const;
 
  private:
   struct Column {
