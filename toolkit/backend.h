@@ -135,6 +135,10 @@ class Backend {
   // Texts in UTF-8.
   virtual void ChooseFile(const std::string& title, const std::string& patterns) = 0;
 
+  // The files of the last choice or drop read again and delivered as
+  // FileReceived; the dialog where they cannot be read again, as here.
+  virtual void ChooseFileAgain(const std::string& title, const std::string& patterns) { ChooseFile(title, patterns); }
+
   virtual void SetSliderRange(ControlId id, int minimum, int maximum) = 0;
   virtual void SetSliderPosition(ControlId id, int position) = 0;
 

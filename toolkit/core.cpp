@@ -821,6 +821,11 @@ void ChooseFile(const ByteText& title, const ByteText& patterns) {
   State().backend->ChooseFile(Utf8FromGbk(title), Utf8FromGbk(patterns));
 }
 
+void ChooseFileAgain(const ByteText& title, const ByteText& patterns) {
+  if (!Window("ChooseFileAgain").open) return;
+  State().backend->ChooseFileAgain(Utf8FromGbk(title), Utf8FromGbk(patterns));
+}
+
 int GetWindowHeight() {
   Window("GetWindowHeight");
   return State().backend->ClientHeight() + kFrameTop + kFrameBottom;

@@ -109,6 +109,9 @@ struct Control {
 
   // Edit boxes
   bool multiLine = false;      // wraps at the box width, vertical scroll bar, Enter starts a line
+  // Multi-line boxes: false keeps each line whole, with a horizontal scroll
+  // bar where a line is wider than the box (code, whose lines must not break).
+  bool wrap = true;
   // The user can read, select and copy the text, and not change it: typing
   // and pasting change nothing; the program's own writes still do.
   bool readOnly = false;
@@ -362,6 +365,13 @@ void SetFrameTimerRunning(const ByteText& frameTimer, bool running);
 // Call it from a handler of the user's own input (a click): browsers open
 // no dialog otherwise.
 void ChooseFile(const ByteText& title, const ByteText& patterns);
+
+// The files the user chose or dropped last, read again as they are now and
+// delivered as FileReceived, as when they were chosen: the learner rebuilt
+// a program and loads it again. Where the platform cannot read them again
+// (a browser may not), or none was chosen yet, it opens the dialog of
+// ChooseFile instead. Call it from a handler of the user's own input.
+void ChooseFileAgain(const ByteText& title, const ByteText& patterns);
 
 // Outer height in the layout's pixels, frame included; position and width kept.
 int GetWindowHeight();

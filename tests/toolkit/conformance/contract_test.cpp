@@ -444,6 +444,20 @@ TEST_F(BoardContract, SeveralFilesChosenAtOnceArriveOneByOneInOrder) {
   EXPECT_EQ(received.at(1), (std::pair<ByteText, std::string>{"prog.map", "map"}));
 }
 
+TEST_F(BoardContract, TheFileChosenLastIsReadAgainAsItIsNow) {
+  tk::ChooseFile("载入程序"_gbk, "*.hex");
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+  TheDriver().ChooseInDialog("blink.hex", ":00000001FF\n");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("window:File") == 1; }));
+  TheDriver().RewriteChosenFile("blink.hex", ":0100000000FF\n:00000001FF\n");
+  tk::ChooseFileAgain("载入程序"_gbk, "*.hex");
+  // Where the platform cannot read it again, the dialog asks for it.
+  TheDriver().Wait(50);
+  if (TheDriver().FileDialogShown()) TheDriver().ChooseInDialog("blink.hex", ":0100000000FF\n:00000001FF\n");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("window:File") == 2; }));
+  EXPECT_EQ(received.at(1), (std::pair<ByteText, std::string>{"blink.hex", ":0100000000FF\n:00000001FF\n"}));
+}
+
 TEST_F(BoardContract, AFileDroppedOnAnyControlIsTheWindows) {
   // On a field too: a file's path must not land in it as text.
   for (const ByteText* control : {&B().lamp, &B().terminal, &B().field}) {

@@ -54,6 +54,9 @@ class Driver {
   // Milliseconds until the timer's next tick; -1 while it is stopped.
   virtual int TimerRemaining(const ByteText& timer) = 0;
 
+  // The file of that name, chosen or dropped before, is written anew with
+  // these bytes (the learner rebuilt the program).
+  virtual void RewriteChosenFile(const std::string& name, const std::string& bytes) = 0;
   // Several files chosen at once in the open-file dialog, in this order.
   virtual void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) = 0;
   // Whether the control shows on the screen (timers never do).

@@ -263,11 +263,30 @@ void FakeBackend::pasteKey(tk::ControlId id, const std::string& text) {
 
 void FakeBackend::answerDialog(bool chosen, const std::string& name, const std::string& bytes) {
   dialogShown_ = false;
-  if (chosen) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+  if (!chosen) return;
+  lastFiles_ = {{name, bytes}};
+  tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+}
+
+void FakeBackend::ChooseFileAgain(const std::string& title, const std::string& patterns) {
+  if (lastFiles_.empty()) {
+    ChooseFile(title, patterns);
+    return;
+  }
+  for (const auto& [name, bytes] : lastFiles_) {
+    tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+  }
+}
+
+void FakeBackend::changeFile(const std::string& name, const std::string& bytes) {
+  for (auto& file : lastFiles_) {
+    if (file.first == name) file.second = bytes;
+  }
 }
 
 void FakeBackend::answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files) {
   dialogShown_ = false;
+  lastFiles_ = files;
   for (const auto& [name, bytes] : files) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 
@@ -326,6 +345,7 @@ void FakeBackend::choosePage(tk::ControlId id, int page) {
 }
 
 void FakeBackend::drop(const std::string& name, const std::string& bytes) {
+  lastFiles_ = {{name, bytes}};
   tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 

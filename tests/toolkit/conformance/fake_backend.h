@@ -48,6 +48,7 @@ class FakeBackend : public tk::Backend {
   void StartFrameTimer(tk::ControlId id) override { control(id).due = 0; }
   void StopFrameTimer(tk::ControlId id) override { control(id).due = -1; }
   void ChooseFile(const std::string&, const std::string&) override { dialogShown_ = true; }
+  void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
   void SetSliderRange(tk::ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(tk::ControlId id, int position) override;
   void SetGridRows(tk::ControlId id, int rows) override;
@@ -72,6 +73,8 @@ class FakeBackend : public tk::Backend {
   void answerDialog(bool chosen, const std::string& name, const std::string& bytes);
   void answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files);
   bool visible(tk::ControlId id) { return shown_ && control(id).visible; }
+  // The file of that name, chosen before, now holds these bytes.
+  void changeFile(const std::string& name, const std::string& bytes);
   std::string heardName(tk::ControlId id);
   void scrollGrid(tk::ControlId id, int row);
   void clickCell(tk::ControlId id, int row, int column);
@@ -128,6 +131,7 @@ class FakeBackend : public tk::Backend {
   tk::ControlId focus_ = tk::kWindowId;
   long long now_ = 0;
   bool dialogShown_ = false;
+  std::vector<std::pair<std::string, std::string>> lastFiles_;  // the last choice or drop, as on disk now
 };
 
 }  // namespace conformance

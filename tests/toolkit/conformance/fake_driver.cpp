@@ -71,6 +71,9 @@ class FakeDriver : public Driver {
   void DropFile(const ByteText&, const std::string& name, const std::string& bytes) override { Fake().drop(name, bytes); }
   std::string SelectedText(const ByteText& control) override { return Fake().selectedText(tk::ControlIdOf(control)); }
   int TimerRemaining(const ByteText& timer) override { return Fake().timerRemaining(tk::ControlIdOf(timer)); }
+  void RewriteChosenFile(const std::string& name, const std::string& bytes) override {
+    Fake().changeFile(name, bytes);
+  }
   void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
     Fake().answerDialogMany(files);
   }

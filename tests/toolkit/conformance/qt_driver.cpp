@@ -171,6 +171,8 @@ class QtDriver : public Driver {
   }
   // Typed into the dialog's file name field, each name in quotes, as a
   // user choosing several files types or clicks them.
+  // Not yet driven on this backend.
+  void RewriteChosenFile(const std::string&, const std::string&) override { ADD_FAILURE() << "not yet driven"; }
   void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
     QFileDialog* dialog = ShownFileDialog();
     QString names;
