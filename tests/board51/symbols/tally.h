@@ -1,0 +1,3 @@
+extern unsigned int total;
+extern __bit overflowed;
+unsigned char add_sample(unsigned char value);
