@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 CXX=clang++ CC=clang cmake -S "$here" -B "$build" -DFUZZING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-targets=(fuzz_convert_radix fuzz_text fuzz_display fuzz_gbk fuzz_hex fuzz_cpu)
+targets=(fuzz_convert_radix fuzz_text fuzz_display fuzz_gbk fuzz_hex fuzz_cpu fuzz_symbols)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" > /dev/null
 mkdir -p "$build/fuzz-artifacts"
 work=$(mktemp -d)
