@@ -29,7 +29,7 @@ struct Warning {
   WarningKind kind = WarningKind::kRunaway;
   std::uint64_t cycle = 0;  // the machine cycle since reset
   std::uint16_t at = 0;     // the instruction's address
-  ByteText text;            // what happened and what to do, GBK
+  ByteText text{};          // what happened and what to do, GBK
 };
 
 // A short name of each kind, for the switches that turn them off.
@@ -63,20 +63,42 @@ class TeachingWatcher : public Watcher {
   bool OnSbufBusy(const Cpu& cpu, std::uint16_t at) override;
 
  private:
+  // The registers a routine must give back as it found them.
+  struct Registers {
+    std::uint8_t acc = 0, b = 0, psw = 0;  // PSW without P, which follows A
+    std::uint16_t dptr = 0;
+    std::array<std::uint8_t, 8> r{};  // of the interrupted program's bank
+    bool operator==(const Registers&) const = default;
+  };
   // What an interrupted program's context held when the routine was called.
   struct Context {
     int source = 0;
     std::uint8_t sp = 0;  // before the call pushed the return address
-    std::uint8_t acc = 0, b = 0, psw = 0;
-    std::uint16_t dptr = 0;
-    std::array<std::uint8_t, 8> registers{};
+    std::uint8_t bank = 0;  // the interrupted program's register bank, as PSW's RS bits
+    Registers registers;
+  };
+  // A routine that returned with registers changed: whether that harms
+  // the program it interrupted is known when the next interrupt comes at
+  // the same depth, from whether that program has since used them.
+  struct Suspect {
+    Context entry;
+    Registers exit;  // as the routine left them
+    std::uint16_t at = 0;  // its RETI
+    std::size_t depth = 0;  // the routines in progress under the interrupted program
   };
 
+  static Registers RegistersOf(const Cpu& cpu, std::uint8_t bank);
   void Raise(const Cpu& cpu, WarningKind kind, std::uint16_t at, ByteText text);
+  bool First(WarningKind kind, std::uint16_t at);
+  bool JudgeSuspect(const Cpu& cpu);
 
   bool pause_;
   std::array<bool, kWarningKinds> enabled_{true, true, true, true, true, true};
   std::vector<Context> contexts_;  // the routines in progress, innermost last
+  std::vector<Suspect> suspects_;  // at most one a depth
+  // The address after the last runaway instruction: a run through erased
+  // memory is one runaway, told where it began.
+  int runaway_next_ = -1;
   std::set<std::pair<int, std::uint16_t>> warned_;
   std::vector<Warning> fresh_;
 };
