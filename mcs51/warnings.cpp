@@ -59,12 +59,8 @@ bool TeachingWatcher::First(WarningKind kind, std::uint16_t at) {
 }
 
 TeachingWatcher::Registers TeachingWatcher::RegistersOf(const Cpu& cpu, std::uint8_t bank) {
-  Registers registers;
-  registers.acc = cpu.acc();
-  registers.b = cpu.b();
-  registers.psw = static_cast<std::uint8_t>(cpu.psw() & ~kParity);
-  registers.dptr = cpu.dptr();
-  for (int n = 0; n < 8; ++n) registers.r[static_cast<std::size_t>(n)] = cpu.iram(static_cast<std::uint8_t>(bank + n));
+  Registers registers{cpu.acc(), cpu.b(), static_cast<std::uint8_t>(cpu.psw() & ~kParity), cpu.dptr()};
+  for (int n = 0; n < 8; ++n) registers[static_cast<std::size_t>(4 + n)] = cpu.iram(static_cast<std::uint8_t>(bank + n));
   return registers;
 }
 
@@ -109,8 +105,21 @@ bool TeachingWatcher::OnReturn(const Cpu& cpu, std::uint16_t at, bool reti) {
   const Registers exit = RegistersOf(cpu, context.bank);
   if (exit == context.registers) return false;
   const std::size_t depth = static_cast<std::size_t>(std::popcount(cpu.interrupts_in_progress()));
-  std::erase_if(suspects_, [depth](const Suspect& suspect) { return suspect.depth == depth; });
-  suspects_.push_back({.entry = context, .exit = exit, .at = at, .depth = depth});
+  Suspect suspect{.entry = context, .exit = exit, .at = at, .depth = depth};
+  const auto earlier = std::find_if(suspects_.begin(), suspects_.end(),
+                                    [depth](const Suspect& other) { return other.depth == depth; });
+  if (earlier != suspects_.end()) {
+    // A register an earlier routine changed, untouched since by the
+    // interrupted program: its value before that routine is the one the
+    // program had.
+    for (std::size_t n = 0; n < kRegisters; ++n) {
+      if (earlier->entry.registers[n] != earlier->exit[n] && context.registers[n] == earlier->exit[n]) {
+        suspect.entry.registers[n] = earlier->entry.registers[n];
+      }
+    }
+    suspects_.erase(earlier);
+  }
+  suspects_.push_back(suspect);
   return false;
 }
 
@@ -121,29 +130,31 @@ bool TeachingWatcher::JudgeSuspect(const Cpu& cpu) {
   const auto found = std::find_if(suspects_.begin(), suspects_.end(),
                                   [depth](const Suspect& suspect) { return suspect.depth == depth; });
   if (found == suspects_.end()) return false;
+  // What a routine changed and the interrupted program has written since:
+  // a register it uses. One it has left alone stays under suspicion.
+  const Registers now = RegistersOf(cpu, found->entry.bank);
+  const Registers& before = found->entry.registers;
+  const Registers& after = found->exit;
+  static const char* const kNames[kRegisters] = {"A", "B", "PSW", "DPTR", "R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"};
+  ByteText changed;
+  int count = 0;
+  for (std::size_t n = 0; n < kRegisters; ++n) {
+    if (before[n] == after[n] || now[n] == after[n]) continue;
+    if (count++) changed += "，"_gbk;
+    const bool wide = n == 3;  // DPTR
+    changed += kNames[n] + " 由 "_gbk + (wide ? Hex4(before[n]) : Hex2(before[n])) + " 变成 "_gbk +
+               (wide ? Hex4(after[n]) : Hex2(after[n]));
+  }
+  if (count == 0) return false;
   const Suspect suspect = *found;
   suspects_.erase(found);
-  // What the routine changed and the interrupted program has written since.
-  const Registers now = RegistersOf(cpu, suspect.entry.bank);
-  const Registers& before = suspect.entry.registers;
-  const Registers& after = suspect.exit;
-  ByteText changed;
-  const auto note = [&](const ByteText& name, unsigned was, unsigned left, unsigned since, bool wide = false) {
-    if (was == left || since == left) return;
-    if (!changed.empty()) changed += "，"_gbk;
-    changed += name + " 由 "_gbk + (wide ? Hex4(was) : Hex2(was)) + " 变成 "_gbk + (wide ? Hex4(left) : Hex2(left));
-  };
-  note("A", before.acc, after.acc, now.acc);
-  note("B", before.b, after.b, now.b);
-  note("PSW", before.psw, after.psw, now.psw);
-  note("DPTR", before.dptr, after.dptr, now.dptr, true);
-  for (std::size_t n = 0; n < 8; ++n) note("R" + std::to_string(n), before.r[n], after.r[n], now.r[n]);
-  if (changed.empty() || !First(WarningKind::kInterruptContext, suspect.at)) return false;
+  if (!First(WarningKind::kInterruptContext, suspect.at)) return false;
   Raise(cpu, WarningKind::kInterruptContext, suspect.at,
         SourceName(suspect.entry.source) + "的中断程序在 "_gbk + Hex4(suspect.at) +
-            " 处 RETI 返回时，被打断的程序的现场没有恢复："_gbk + changed +
-            "，而被打断的程序也在用它们。程序在任何一条指令之间都可能被打断，回来后会接着用这些值算错。在中断程序开头用 "
-            "PUSH 保存它用到的寄存器（PUSH ACC、PUSH PSW……），结尾按相反的顺序 POP 恢复，或用 USING "
+            " 处 RETI 返回时，被打断的程序的现场没有恢复："_gbk + changed + "，而被打断的程序也在用"_gbk +
+            (count > 1 ? "它们"_gbk : "它"_gbk) +
+            "。程序在任何一条指令之间都可能被打断，回来后会接着用这些值算错。在中断程序开头用 PUSH "
+            "保存它用到的寄存器（PUSH ACC、PUSH PSW……），结尾按相反的顺序 POP 恢复，或用 USING "
             "换一组工作寄存器。"_gbk);
   return pause_;
 }
@@ -176,7 +187,8 @@ bool TeachingWatcher::OnMissingRam(const Cpu& cpu, std::uint16_t at, std::uint8_
         "在 "_gbk + Hex4(at) + (write ? " 处间接写入内部 RAM "_gbk : " 处间接读取内部 RAM "_gbk) + Hex2(address) +
             "，但 8051 只有 128 字节内部 RAM（00H–7FH）："_gbk +
             (write ? "写入的值丢失了。"_gbk : "读到的是 FFH，不是程序存进去的值。"_gbk) +
-            "程序是按 256 字节内部 RAM 编译的：请在上面选 8052，或用 SDCC 编译时加 --iram-size 128。"_gbk);
+            "程序是按 256 字节内部 RAM 编译的：请在上面选 8052，或用 SDCC 编译时加 --iram-size 128；"
+            "汇编程序请把数据放在 7FH 以下。"_gbk);
   return pause_;
 }
 
@@ -194,6 +206,9 @@ bool TeachingWatcher::OnStackOverflow(const Cpu& cpu, std::uint16_t at) {
               "不够，就用 __code 把常量表放进程序存储器，或减小数组）。汇编程序请把 SP 的初值设在 7FH 以下。"_gbk);
     return pause_;
   }
+  // The pushes above the top after the one that crossed it are the same
+  // overflow going on (on the 8052 the crossing is the wrap to 00H).
+  if (!cpu.is8052() && cpu.sp() != 0x80) return false;
   if (!First(WarningKind::kStackOverflow, at)) return false;
   ByteText text = "在 "_gbk + Hex4(at) + " 处堆栈溢出："_gbk;
   if (cpu.is8052()) {
@@ -201,8 +216,9 @@ bool TeachingWatcher::OnStackOverflow(const Cpu& cpu, std::uint16_t at) {
   } else {
     text += "SP 越过了 8051 内部 RAM 的顶端 7FH，压入的值丢失了，返回地址会出错，程序随后跑飞。"_gbk;
   }
-  text += "减少函数调用的层数和局部变量，或把 SP 的初值设低一些"_gbk;
-  text += cpu.is8052() ? "。"_gbk : "；程序若是按 256 字节内部 RAM 编译的，请选 8052，或用 SDCC 编译时加 --iram-size 128。"_gbk;
+  text += "检查有没有调用了却不返回的地方（用 ACALL、LCALL 代替跳转，递归没有结束的条件），减少函数调用的层数和局部变量，"
+          "或把 SP 的初值设低一些"_gbk;
+  text += cpu.is8052() ? "。"_gbk : "；程序若是为 256 字节内部 RAM 的 8052 写的，请在上面选 8052。"_gbk;
   Raise(cpu, WarningKind::kStackOverflow, at, std::move(text));
   return pause_;
 }

@@ -63,26 +63,24 @@ class TeachingWatcher : public Watcher {
   bool OnSbufBusy(const Cpu& cpu, std::uint16_t at) override;
 
  private:
-  // The registers a routine must give back as it found them.
-  struct Registers {
-    std::uint8_t acc = 0, b = 0, psw = 0;  // PSW without P, which follows A
-    std::uint16_t dptr = 0;
-    std::array<std::uint8_t, 8> r{};  // of the interrupted program's bank
-    bool operator==(const Registers&) const = default;
-  };
+  // The registers a routine must give back as it found them: A, B, PSW
+  // (without P, which follows A), DPTR, and R0-R7 of the interrupted
+  // program's bank.
+  static constexpr std::size_t kRegisters = 12;
+  using Registers = std::array<std::uint16_t, kRegisters>;
   // What an interrupted program's context held when the routine was called.
   struct Context {
     int source = 0;
     std::uint8_t sp = 0;  // before the call pushed the return address
     std::uint8_t bank = 0;  // the interrupted program's register bank, as PSW's RS bits
-    Registers registers;
+    Registers registers{};
   };
   // A routine that returned with registers changed: whether that harms
-  // the program it interrupted is known when the next interrupt comes at
-  // the same depth, from whether that program has since used them.
+  // the program it interrupted is known at an interrupt at the same depth
+  // after that program has used them.
   struct Suspect {
-    Context entry;
-    Registers exit;  // as the routine left them
+    Context entry;  // a register's value before the first routine changed it
+    Registers exit{};  // as the routine left them
     std::uint16_t at = 0;  // its RETI
     std::size_t depth = 0;  // the routines in progress under the interrupted program
   };

@@ -130,11 +130,9 @@ std::vector<Warning> PauseAndGoOn(Cpu& cpu, std::uint64_t cycles) {
   return warnings;
 }
 
-std::vector<WarningKind> KindsInOrder(const std::vector<Warning>& warnings) {
+std::vector<WarningKind> Kinds(const std::vector<Warning>& warnings) {
   std::vector<WarningKind> kinds;
-  for (const Warning& warning : warnings) {
-    if (std::find(kinds.begin(), kinds.end(), warning.kind) == kinds.end()) kinds.push_back(warning.kind);
-  }
+  for (const Warning& warning : warnings) kinds.push_back(warning.kind);
   return kinds;
 }
 
@@ -162,8 +160,8 @@ struct ProgramCase {
   const char* name;  // the row's name
   const char* program;  // NAME.hex and NAME.map in MCS51_WARNING_DIR
   Variant variant;
-  // The kinds of warning the run fires, each once, in the order they first
-  // fire; empty for a program that is right.
+  // The warnings the run fires, by kind, in order: each mistake is told
+  // once at each place; empty for a program that is right.
   std::vector<WarningKind> kinds;
   // Where the first warning points: a symbol from the map, the label on
   // the instruction; or, with `until`, anywhere from the start of one C
@@ -171,6 +169,8 @@ struct ProgramCase {
   const char* symbol = nullptr;
   const char* until = nullptr;
   double seconds = 3;
+  // Said in the first warning, beside its place.
+  const char* said = "";
 };
 
 // Rows print as their names, in test listings too.
@@ -179,7 +179,7 @@ void PrintTo(const ProgramCase& row, std::ostream* out) { *out << row.name; }
 class LearnerPrograms : public testing::TestWithParam<ProgramCase> {};
 
 void ExpectWarnings(const ProgramCase& c, const std::vector<Warning>& warnings) {
-  EXPECT_EQ(KindsInOrder(warnings), c.kinds) << Describe(warnings);
+  EXPECT_EQ(Kinds(warnings), c.kinds) << Describe(warnings);
   if (c.kinds.empty() || warnings.empty() || c.symbol == nullptr) return;
   const std::string map = ReadFile(WarningFile(c.program, ".map"));
   const std::optional<std::uint16_t> symbol = FindSymbol(map, c.symbol);
@@ -197,6 +197,7 @@ void ExpectWarnings(const ProgramCase& c, const std::vector<Warning>& warnings) 
   char place[8];
   std::snprintf(place, sizeof place, "0x%04X", at);
   EXPECT_NE(warnings.front().text.find(place), std::string::npos) << Describe(warnings);
+  EXPECT_NE(Utf8FromGbk(warnings.front().text).find(c.said), std::string::npos) << c.said << Describe(warnings);
 }
 
 TEST_P(LearnerPrograms, FireTheirWarningAtTheMistakeAndNoneWhenPutRight) {
@@ -229,13 +230,16 @@ constexpr Variant k8052 = Variant::k8052;
 INSTANTIATE_TEST_SUITE_P(Warnings, LearnerPrograms, testing::Values(
     // 1: A used in the interrupt routine and not saved, while the main
     // program keeps its light pattern in it.
-    ProgramCase{"ContextNotRestored", "context_bug", k8051, {K::kInterruptContext}, "_bug"},
+    // The value A had in the main program, before the first routine changed
+    // it, is the one it lost.
+    ProgramCase{"ContextNotRestored", "context_bug", k8051, {K::kInterruptContext}, "_bug", nullptr, 3,
+                "A 由 FEH 变成"},
     ProgramCase{"ContextSavedAndRestored", "context_ok", k8051, {}},
     // A register the routine alone uses, set up once by the main program,
     // is no one else's to restore.
     ProgramCase{"RegisterOwnedByTheRoutine", "context_counter_ok", k8051, {}},
-    // 2: a buffer at 80H on the 8051; the reads that follow are warned too.
-    ProgramCase{"BufferInMissingRam", "missing_ram_bug", k8051, {K::kMissingRam}, "_bug"},
+    // 2: a buffer at 80H on the 8051, written, then read back.
+    ProgramCase{"BufferInMissingRam", "missing_ram_bug", k8051, {K::kMissingRam, K::kMissingRam}, "_bug"},
     ProgramCase{"BufferInLowerRam", "missing_ram_ok", k8051, {}},
     ProgramCase{"BufferAt80HOnThe8052", "missing_ram_bug", k8052, {}},
     // The C program SDCC built for 256 bytes: its stack starts above 7FH,
@@ -243,13 +247,14 @@ INSTANTIATE_TEST_SUITE_P(Warnings, LearnerPrograms, testing::Values(
     // RET runs away to FFFFH, over and over.
     // (s_GSINIT2: the start-up code's call of __sdcc_external_startup.)
     ProgramCase{"CProgramBuiltFor256Bytes", "missing_ram_c_bug", k8051, {K::kMissingRam, K::kRunaway},
-                "s_GSINIT2"},
+                "s_GSINIT2", nullptr, 3, "--iram-size 128"},
     ProgramCase{"CProgramBuiltFor256BytesOnThe8052", "missing_ram_c_bug", k8052, {}},
     ProgramCase{"CProgramBuiltFor128Bytes", "missing_ram_c_ok", k8051, {}},
     // The start-up code of a C program built for 256 bytes clears them all;
     // the lost zeros above 7FH harm nothing a program that fits below reads.
     ProgramCase{"CProgramThatFitsBuiltFor256Bytes", "missing_ram_c_ok_iram256", k8051, {}},
     // 3: ACALL where AJMP was meant; on the 8052 the stack wraps past FFH.
+    // The pushes above the top after the first are the same overflow.
     ProgramCase{"CallInsteadOfJump", "stack_bug", k8051, {K::kStackOverflow}, "_bug"},
     ProgramCase{"CallInsteadOfJumpOnThe8052", "stack_bug", k8052, {K::kStackOverflow}, "_bug", nullptr, 10},
     ProgramCase{"JumpBack", "stack_ok", k8051, {}},
