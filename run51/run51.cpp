@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "mcs51/disasm.h"
 #include "mcs51/hex.h"
 #include "mcs51/serial_terminal.h"
+#include "mcs51/warnings.h"
 #include "radixcore/gbk.h"
 
 namespace run51 {
@@ -34,6 +36,7 @@ struct Options {
   std::string serial_in;
   double baud = 9600;
   bool trace = false;
+  bool warnings = false;
   bool help = false;
   bool version = false;
 };
@@ -80,6 +83,8 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& opt
       options.is8052 = true;
     } else if (argument == "--trace") {
       options.trace = true;
+    } else if (argument == "--warnings") {
+      options.warnings = true;
     } else if (argument == "--crystal") {
       if (!value(text) || !ParsePositive(text, 1e9, options.crystal)) return "--crystal 需要一个正的频率（Hz，不超过 1000000000）";
     } else if (argument == "--cycles") {
@@ -158,6 +163,15 @@ void TraceBytes(std::uint64_t cycle, const std::string& bytes, std::ostream& out
   for (const char byte : bytes) out << "txd\t" << cycle << '\t' << Hex(static_cast<unsigned char>(byte), 2) << '\n';
 }
 
+// The teaching warnings raised since the last call, a line each.
+void PrintWarnings(mcs51::TeachingWatcher* watcher, std::ostream& err) {
+  if (!watcher) return;
+  for (const mcs51::Warning& warning : watcher->Take()) {
+    err << "run51：警告：周期 " << warning.cycle << "，PC=0x" << Hex(warning.at, 4) << "：" << Utf8FromGbk(warning.text)
+        << '\n';
+  }
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -175,6 +189,7 @@ std::string HelpText() {
   --serial-in 文字  从 RXD（P3.0）送给程序的字节，按程序自己的波特率发送
   --baud B         终端的波特率（默认 9600）
   --trace          每条指令一行，写到标准输出（此时不再写原样的串口内容）
+  --warnings       指出程序的典型错误，每处一行，写到标准错误输出
   --help           显示本说明
   --version        显示版本号
 
@@ -190,6 +205,12 @@ std::string HelpText() {
   halt<TAB>周期<TAB>PC
       程序停止（执行了保留的操作码 0xA5）
 数值都是十六进制（周期为十进制），不带 0x。
+
+--warnings 指出的错误：中断程序没有恢复现场、访问了 8051 没有的 RAM、
+堆栈溢出、程序跑飞、中断程序用 RET 返回、SBUF 还没发完就写。每处只说一次：
+  run51：警告：周期 N，PC=0x....：说明
+      周期是发现它的机器周期数，PC 是出错的指令的地址；说明讲发生了什么、
+      怎样改
 
 最终状态行：
   PC=.... A=.. B=.. PSW=.. SP=.. DPTR=.... R0=.. … R7=.. P0=.. P1=.. P2=.. P3=.. cycles=N time=S.SSSSSSs
@@ -250,6 +271,19 @@ int Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
 
   mcs51::Cpu cpu(options.is8052 ? mcs51::Variant::k8052 : mcs51::Variant::k8051);
   cpu.LoadCode(load.image->bytes);
+  // The warnings are only collected, the run never paused: each is
+  // printed as the run passes it.
+  std::unique_ptr<mcs51::TeachingWatcher> watcher;
+  if (options.warnings) {
+    watcher = std::make_unique<mcs51::TeachingWatcher>(/*pause=*/false);
+    cpu.set_watcher(watcher.get());
+    // What the file loaded, so that a run into erased memory is seen.
+    auto loaded = std::make_shared<mcs51::Cpu::LoadedMap>(mcs51::kCodeSpace);
+    for (std::size_t address = 0; address < mcs51::kCodeSpace; ++address) {
+      (*loaded)[address] = load.image->written[address];
+    }
+    cpu.set_loaded(std::move(loaded));
+  }
   Bench bench(options.crystal, options.baud);
   bench.set_trace(options.trace);
   cpu.set_listener(&bench);
@@ -272,12 +306,14 @@ int Main(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
       out << bench.TakeEvents();
       bench.terminal().Advance(cpu.cycles());
       TraceBytes(cpu.cycles(), bench.terminal().TakeBytes(), out);
+      PrintWarnings(watcher.get(), err);
     }
   } else {
     while (cpu.cycles() < end && cpu.halt() == mcs51::Halt::kNone) {
       cpu.Run(std::min<std::uint64_t>(end - cpu.cycles(), 1'000'000));
       bench.terminal().Advance(cpu.cycles());
       out << bench.terminal().TakeBytes();
+      PrintWarnings(watcher.get(), err);
     }
   }
   out.flush();

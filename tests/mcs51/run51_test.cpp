@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +187,78 @@ TEST(Run51, TraceHasALineForEachInstructionInterruptPortWriteAndTxdByte) {
   EXPECT_EQ(txd, 10);
 }
 
+// --warnings: each teaching warning a line on standard error, in the
+// format --help gives, with the cycle and the address the text names;
+// standard output and the final state as without it. Without the option
+// nothing is said.
+struct WarningsCase {
+  const char* name;
+  std::vector<std::string> arguments;  // before the program's file
+  const char* program;                 // in MCS51_WARNING_DIR
+  int lines;                           // warning lines expected
+  std::vector<std::string> said;       // in the warnings, in order
+};
+
+// Rows print as their names, in test listings too.
+void PrintTo(const WarningsCase& row, std::ostream* out) { *out << row.name; }
+
+class Warnings : public testing::TestWithParam<WarningsCase> {};
+
+std::string WarningProgram(const char* name) { return std::string(MCS51_WARNING_DIR) + "/" + name + ".hex"; }
+
+TEST_P(Warnings, OneLineEachOnStandardErrorAndNothingElseChanges) {
+  const WarningsCase& c = GetParam();
+  std::vector<std::string> plain = c.arguments;
+  plain.push_back(WarningProgram(c.program));
+  std::vector<std::string> warned = {"--warnings"};
+  warned.insert(warned.end(), plain.begin(), plain.end());
+  const Result without = RunCommand(plain);
+  const Result with = RunCommand(warned);
+  EXPECT_EQ(with.status, without.status);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(without.err.find("警告"), std::string::npos) << without.err;
+
+  static const std::regex line("run51：警告：周期 ([0-9]+)，PC=0x([0-9A-F]{4})：(.*)");
+  std::istringstream lines(with.err);
+  std::string rest;  // what is left once the warnings are taken out
+  std::string warnings;
+  int count = 0;
+  long last_cycle = -1;
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch match;
+    if (!std::regex_match(text, match, line)) {
+      rest += text + "\n";
+      continue;
+    }
+    ++count;
+    warnings += match[3].str() + "\n";
+    EXPECT_NE(match[3].str().find("0x" + match[2].str()), std::string::npos) << "the text names the place: " << text;
+    const long cycle = std::stol(match[1]);
+    EXPECT_GE(cycle, last_cycle) << "in the order they came";
+    last_cycle = cycle;
+  }
+  EXPECT_EQ(rest, without.err) << with.err;
+  EXPECT_EQ(count, c.lines) << with.err;
+  std::size_t from = 0;
+  for (const std::string& word : c.said) {
+    const std::size_t at = warnings.find(word, from);
+    EXPECT_NE(at, std::string::npos) << word << " in\n" << warnings;
+    if (at != std::string::npos) from = at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run51, Warnings, testing::Values(
+    WarningsCase{"SbufWrittenWithoutWaiting", {"--seconds", "0.1"}, "sbuf_busy_bug", 1, {"SBUF", "JNB TI"}},
+    WarningsCase{"SbufWrittenAfterTi", {"--seconds", "0.1"}, "sbuf_busy_ok", 0, {}},
+    // A program built for the 8052's RAM says nothing run as an 8051
+    // without the option; with it, why.
+    WarningsCase{"ProgramFor256BytesOnThe8051", {"--seconds", "0.1"}, "missing_ram_c_bug", 2,
+                 {"8051 只有 128 字节内部 RAM", "8052", "--iram-size 128", "跑飞"}},
+    WarningsCase{"ProgramFor256BytesOnThe8052", {"--8052", "--seconds", "0.1"}, "missing_ram_c_bug", 0, {}},
+    WarningsCase{"RunawayWhileTracing", {"--trace", "--cycles", "2000"}, "runaway_bug", 1, {"跑飞"}},
+    WarningsCase{"RetInTheInterruptRoutine", {"--seconds", "1"}, "ret_in_isr_bug", 1, {"RETI"}}),
+    [](const testing::TestParamInfo<WarningsCase>& info) { return std::string(info.param.name); });
+
 // The version a bug report quotes: the project's, as the build knows it.
 TEST(Run51, VersionNamesTheProgramAndTheProjectVersion) {
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"}, {"--version", "x.hex"}}) {
@@ -196,11 +269,11 @@ TEST(Run51, VersionNamesTheProgramAndTheProjectVersion) {
   }
 }
 
-TEST(Run51, HelpDescribesTheTraceAndTheExitStatuses) {
+TEST(Run51, HelpDescribesTheTraceTheWarningsAndTheExitStatuses) {
   const Result result = RunCommand({"--help"});
   EXPECT_EQ(result.status, run51::kDone);
   for (const char* word : {"--crystal", "--8052", "--cycles", "--seconds", "--serial-in", "--baud", "--trace", "step",
-                           "irq", "port", "txd", "halt", "退出状态", "--version"})
+                           "irq", "port", "txd", "halt", "退出状态", "--version", "--warnings", "run51：警告：周期"})
     EXPECT_NE(result.out.find(word), std::string::npos) << word;
 }
 
