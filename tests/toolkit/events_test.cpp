@@ -283,5 +283,20 @@ TEST_F(GridEventsTest, AnEditEndsByLeavingTheCellAndIsDroppedByEscOrWhenEditingS
   EXPECT_FALSE(tk::testing::Window()->isVisible());
 }
 
+// The close box while a cell is being edited: the edit goes with the
+// window, heard by nobody.
+TEST_F(GridEventsTest, AWindowClosedDuringAnEditTakesTheEditWithIt) {
+  tk::SetGridEditable(GridName(), true);
+  tk::SetGridCurrent(GridName(), 2, 1);
+  QTest::keyClick(view(), Qt::Key_F2);
+  QLineEdit* editor = CellEditor(view());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_3);
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  tk::testing::CloseWindow();
+  EXPECT_EQ(journal.count("CellEdited:1,2:3"), 0);
+  EXPECT_EQ(journal.count("closed"), 1);
+}
+
 }  // namespace
 }  // namespace toolkit_test

@@ -330,6 +330,13 @@ Grid::Grid(ControlId control, const Control& row, QWidget* parent)
   applyScrollRange();
 }
 
+// An editor still holding the focus as the window goes (the platform may
+// deactivate the window only later) loses it while it is destroyed, after
+// this view: that must end no edit.
+Grid::~Grid() {
+  for (QObject* child : viewport()->children()) child->removeEventFilter(itemDelegate());
+}
+
 int Grid::lastTop() const { return std::max(model_->rowCount() - rowsInView_, 0); }
 
 // Whole rows, as many in all as the core counts: the range is the core's,

@@ -79,6 +79,9 @@ class GridModel : public QAbstractTableModel {
 class Grid : public ControlWidget<QTableView> {
  public:
   Grid(ControlId control, const Control& row, QWidget* parent);
+  ~Grid() override;
+  Grid(const Grid&) = delete;
+  Grid& operator=(const Grid&) = delete;
 
   void setRows(int rows);
   void setCell(int row, int column, const QString& text, int marks, const QString& description);
