@@ -5,6 +5,10 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -101,6 +105,26 @@ TEST_F(WidgetsTest, VisualStylesChangeTheButtonFaceAndKeepLayoutColours) {
   EXPECT_NE(faces[1], faces[2]);
   tk::SetVisualStyle(0);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard);
+}
+
+// Code in a box that keeps its lines whole: a line wider than the box
+// scrolls sideways instead of breaking.
+TEST(MultiLineBox, KeepsLinesWholeWhereItDoesNotWrap) {
+  for (const bool wrap : {true, false}) {
+    tk::WindowLayout layout{.caption = "代码"_gbk, .outerWidth = 300, .outerHeight = 200, .controls = {}};
+    tk::Control box = tk::Placed(tk::Kind::EditBox, NotesName(), 8, 8, 200, 120);
+    box.multiLine = true;
+    box.wrap = wrap;
+    layout.controls.push_back(box);
+    tk::LoadWindow(layout, {});
+    tk::SetText(NotesName(), "0000 02 00 30  LJMP START        ; a line wider than the box\r\n0003 32  RETI"_gbk);
+    auto* shown = qobject_cast<QPlainTextEdit*>(W(NotesName()));
+    ASSERT_TRUE(WaitFor([&] { return shown->document()->documentLayout()->documentSize().height() > 0; }));
+    const int lines = shown->document()->firstBlock().layout()->lineCount();
+    EXPECT_EQ(lines == 1, !wrap) << "wrap " << wrap << ": " << lines << " lines";
+    EXPECT_EQ(shown->horizontalScrollBar()->maximum() > 0, !wrap) << "wrap " << wrap;
+    tk::testing::CloseWindow();
+  }
 }
 
 using GridLookTest = GridTest;

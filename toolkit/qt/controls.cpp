@@ -47,7 +47,7 @@ NativeControl CreateEditBox(ControlId id, const Control& control, QWidget* windo
   NativeControl entry;
   EditBox* box = nullptr;
   if (control.multiLine) {
-    box = new TextEditBox(id, window);
+    box = new TextEditBox(id, control.wrap, window);
   } else {
     auto* line = new LineEditBox(id, control.inputMode, window);
     line->setAlignment((control.alignment == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);

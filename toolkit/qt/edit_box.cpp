@@ -122,14 +122,21 @@ void LineEditBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
-TextEditBox::TextEditBox(ControlId control, QWidget* parent) : ControlWidget<QPlainTextEdit>(control, parent) {
-  setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  // Wrapped at the box width wherever the width runs out. Looking for a
-  // word boundary first rescans the rest of an unbroken run for every line
-  // it wraps, so one line of a million digits took minutes to show.
-  setWordWrapMode(QTextOption::WrapAnywhere);
+TextEditBox::TextEditBox(ControlId control, bool wrap, QWidget* parent)
+    : ControlWidget<QPlainTextEdit>(control, parent) {
+  if (wrap) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Wrapped at the box width wherever the width runs out. Looking for a
+    // word boundary first rescans the rest of an unbroken run for every
+    // line it wraps, so one line of a million digits took minutes to show.
+    setWordWrapMode(QTextOption::WrapAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
 }
 

@@ -62,7 +62,9 @@ class LineEditBox : public ControlWidget<QLineEdit>, public EditBox {
 // is shown before the handler returns anyway.
 class TextEditBox : public ControlWidget<QPlainTextEdit>, public EditBox {
  public:
-  TextEditBox(ControlId control, QWidget* parent);
+  // wrap false keeps each line whole, with a horizontal scroll bar where a
+  // line is wider than the box (code).
+  TextEditBox(ControlId control, bool wrap, QWidget* parent);
 
   QWidget* widget() override { return this; }
   std::string utf8Text() override;

@@ -175,6 +175,12 @@ void QtBackend::ChooseFile(const std::string& title, const std::string& patterns
   fileDialog_ = OpenFileDialog(window_, title, patterns);
 }
 
+// The desktop can read a file again by its path: the dialog only when none
+// of the last files is there any more.
+void QtBackend::ChooseFileAgain(const std::string& title, const std::string& patterns) {
+  if (!DeliverLastFilesAgain()) ChooseFile(title, patterns);
+}
+
 QWidget* QtBackend::window() const { return window_; }
 
 QWidget* QtBackend::widget(ControlId id) const {

@@ -50,6 +50,7 @@ class QtBackend : public Backend {
   void StartFrameTimer(ControlId id) override;
   void StopFrameTimer(ControlId id) override;
   void ChooseFile(const std::string& title, const std::string& patterns) override;
+  void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
   void SetSliderRange(ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(ControlId id, int position) override;
   void SetGridRows(ControlId id, int rows) override;

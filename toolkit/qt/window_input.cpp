@@ -33,12 +33,19 @@ QString DraggedFile(const QMimeData* data) {
 // the program hears of files, and a file it never got is like a dialog
 // cancelled. A larger file than the programs take is read one byte past
 // their limit, so that they can tell it is too big.
-void DeliverFile(const QString& path) {
+bool DeliverFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
+  if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
-  if (file.error() != QFileDevice::NoError) return;
+  if (file.error() != QFileDevice::NoError) return false;
   Deliver({.kind = InputKind::FileReceived, .text = ToUtf8(QFileInfo(path).fileName()), .bytes = bytes.toStdString()});
+  return true;
+}
+
+// The files of the last choice or drop, to be read again.
+QStringList& LastFiles() {
+  static QStringList files;
+  return files;
 }
 
 bool TakesTyping(const QWidget* widget) {
@@ -68,7 +75,10 @@ bool RouteFileDrag(QEvent* event) {
   } else {
     drag->acceptProposedAction();
   }
-  if (event->type() == QEvent::Drop) DeliverFile(path);
+  if (event->type() == QEvent::Drop) {
+    LastFiles() = {path};
+    DeliverFile(path);
+  }
   return true;
 }
 
@@ -101,12 +111,19 @@ QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog](int result) {
     const QStringList chosen = dialog->selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return;
+    LastFiles() = chosen;
     QTimer::singleShot(0, QCoreApplication::instance(), [chosen] {
       for (const QString& path : chosen) DeliverFile(path);
     });
   });
   dialog->open();
   return dialog;
+}
+
+bool DeliverLastFilesAgain() {
+  bool delivered = false;
+  for (const QString& path : QStringList(LastFiles())) delivered = DeliverFile(path) || delivered;
+  return delivered;
 }
 
 }  // namespace tk::detail

@@ -26,4 +26,9 @@ void DeliverClipboardPaste();
 // files chosen, each as its own FileReceived, and deletes itself when closed. patterns: "*.hex *.ihx", say.
 QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std::string& patterns);
 
+// The files of the last choice in that dialog or of the last drop, read
+// again as they are now and delivered in order; false when none was chosen
+// yet or none can be read now.
+bool DeliverLastFilesAgain();
+
 }  // namespace tk::detail

@@ -169,10 +169,11 @@ class QtDriver : public Driver {
     auto* native = tk::testing::Window()->findChild<QTimer*>(tk::testing::ToQString(timer));
     return native && native->isActive() ? native->remainingTime() : -1;
   }
+  // The file in the driver's folder, where the dialog or the drop took it
+  // from, written anew.
+  void RewriteChosenFile(const std::string& name, const std::string& bytes) override { Write(name, bytes); }
   // Typed into the dialog's file name field, each name in quotes, as a
   // user choosing several files types or clicks them.
-  // Not yet driven on this backend.
-  void RewriteChosenFile(const std::string&, const std::string&) override { ADD_FAILURE() << "not yet driven"; }
   void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
     QFileDialog* dialog = ShownFileDialog();
     QString names;
