@@ -125,15 +125,12 @@ void Show(Session& session, double now) {
     const Shade shade = Present(session.ledViews[at], frame.leds[at]);
     tk::SetFillColor(names.leds[at], shade.fill, shade.description);
   }
-  const std::string received = session.board.TakeReceived();
-  if (!received.empty()) {
-    const TerminalText::Update update = session.terminal.Feed(received);
-    if (update.replace) {
-      tk::SetText(names.terminal, update.text);
-      tk::SetSelectionStart(names.terminal, -1);
-    } else if (!update.text.empty()) {
-      tk::AppendText(names.terminal, update.text);
-    }
+  const TerminalText::Update update = session.board.TakeTerminalUpdate();
+  if (update.replace) {
+    tk::SetText(names.terminal, update.text);
+    tk::SetSelectionStart(names.terminal, -1);
+  } else if (!update.text.empty()) {
+    tk::AppendText(names.terminal, update.text);
   }
   // A message's time starts with the first frame that shows it: a load
   // restarts the frames, and the time it was given then is none.
@@ -237,7 +234,7 @@ void SendLine() {
 
 void ClearTerminal() {
   Session& session = *TheSession();
-  session.terminal.Clear();
+  session.board.ClearTerminal();
   tk::SetText(ControlNames().terminal, "");
 }
 

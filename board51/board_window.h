@@ -39,7 +39,6 @@ struct LampView {
 // Everything the window's handlers share, alive while the window is open.
 struct Session {
   Board board;
-  TerminalText terminal;
   bool running = false;
   double lastFrame = -1;       // the frame time the board last ran to; -1 none yet
   double cycleDebt = 0;        // real time's cycles not yet run: the fractions

@@ -819,6 +819,8 @@ std::uint64_t Cpu::RunLoop(std::uint64_t cycles, const Watch* watch, WatchHit* h
   // A watched run notes the watched values and pins as they stand, and
   // after each step looks for a change the memory paths did not report.
   [[maybe_unused]] std::vector<WatchedValue> values;
+  // Calls and returns since the watch began, for a watch on the return.
+  [[maybe_unused]] int depth = kWatched && watch->returns && watch->depth ? *watch->depth : 0;
   [[maybe_unused]] std::array<std::uint8_t, 4> pins{};
   const auto peek = [this](const WatchedValue& watched) {
     return watched.sfr ? sfr(watched.address) : iram_[watched.address];
@@ -871,6 +873,7 @@ std::uint64_t Cpu::RunLoop(std::uint64_t cycles, const Watch* watch, WatchHit* h
       }
       if (maybe_request_ && TakeInterrupt()) {
         if constexpr (kWatched) {
+          ++depth;
           if (changed()) break;
         }
         continue;
@@ -892,18 +895,29 @@ std::uint64_t Cpu::RunLoop(std::uint64_t cycles, const Watch* watch, WatchHit* h
         continue;
       }
     }
+    [[maybe_unused]] int nesting = 0;
     if constexpr (kWatched) {
       if (watch->any_code && watch->code[pc_]) {
         *hit = {.kind = WatchHit::Kind::kCode, .at = pc_};
         break;
       }
+      if (watch->returns) {
+        const std::uint8_t op = code_->bytes[pc_];
+        nesting = (op & 0x1F) == 0x11 || op == 0x12 ? 1 : op == 0x22 || op == 0x32 ? -1 : 0;
+      }
     }
     if (Execute() == 0) break;  // the reserved opcode
     if constexpr (kWatched) {
       if (changed()) break;
+      depth += nesting;
+      if (depth < 0) {
+        *hit = {.kind = WatchHit::Kind::kReturned, .at = insn_at_};
+        break;
+      }
     }
   }
   if constexpr (kWatched) {
+    if (watch->returns && watch->depth) *watch->depth = depth;
     write_watch_ = nullptr;
     write_hit_ = nullptr;
     // A stop a watcher asked for in the last instruction ends the run there.

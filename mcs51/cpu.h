@@ -82,13 +82,19 @@ struct Watch {
   bool any_code = false;
   bool any_write = false;
   bool any_pins = false;
+  // Stop after the RET or RETI that leaves the routine the run started in:
+  // calls and interrupt calls made on the way are followed to their
+  // returns, counted in *depth (0 at the start), which goes on from one run
+  // to the next.
+  bool returns = false;
+  int* depth = nullptr;
 };
 
 // Why RunWatched stopped early.
 struct WatchHit {
-  enum class Kind { kNone, kCode, kWrite, kPins, kRequested };
+  enum class Kind { kNone, kCode, kWrite, kPins, kRequested, kReturned };
   Kind kind = Kind::kNone;
-  std::uint16_t at = 0;       // the breakpoint's address, or the instruction that wrote or changed
+  std::uint16_t at = 0;       // the breakpoint's address, or the instruction that wrote, changed or returned
   std::uint8_t address = 0;   // kWrite: the address written
   bool sfr = false;           // kWrite: an SFR, not internal RAM
   int port = 0;               // kPins
@@ -194,6 +200,9 @@ class Cpu {
   // Sets an SFR as stored, with no side effect (for tests and state loading).
   void set_sfr(std::uint8_t address, std::uint8_t value);
   std::uint8_t xram(std::uint16_t address) const { return (*xram_[address >> 8])[address & 0xFF]; }
+  // Which copy of a 256-byte page of external RAM this chip holds: the same
+  // for two chips that share it.
+  const void* xram_page(int page) const { return xram_[static_cast<std::size_t>(page & 0xFF)].get(); }
   void set_xram(std::uint16_t address, std::uint8_t value) { XramByte(address) = value; }
   bool idle() const { return idle_; }
   bool powered_down() const { return power_down_; }

@@ -1,5 +1,7 @@
 #include "mcs51/serial_terminal.h"
 
+#include <cmath>
+
 namespace mcs51 {
 
 SerialTerminal::SerialTerminal(double crystal_hz, double baud)
@@ -19,6 +21,7 @@ void SerialTerminal::SampleUntil(double clock) {
     } else {
       if (!level_) ++framing_errors_;
       received_ += static_cast<char>(shift_);
+      received_cycles_.push_back(static_cast<std::uint64_t>(std::ceil(at / 12.0)));
       in_frame_ = false;
       return;
     }
@@ -43,7 +46,14 @@ void SerialTerminal::Advance(std::uint64_t cycle) { SampleUntil(static_cast<doub
 std::string SerialTerminal::TakeBytes() {
   std::string bytes;
   bytes.swap(received_);
+  received_cycles_.clear();
   return bytes;
+}
+
+std::vector<std::uint64_t> SerialTerminal::TakeCycles() {
+  std::vector<std::uint64_t> cycles;
+  cycles.swap(received_cycles_);
+  return cycles;
 }
 
 }  // namespace mcs51

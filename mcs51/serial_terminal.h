@@ -5,6 +5,7 @@
 // another rate is heard as the wrong bytes, as it would be on a bench.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mcs51 {
 
@@ -20,6 +21,10 @@ class SerialTerminal {
   // The bytes received since the last call, and whether their stop bits were
   // all there (a framing error is how a wrong baud rate usually shows).
   std::string TakeBytes();
+  // The machine cycle at which each of the bytes TakeBytes will give was
+  // complete (its stop bit sampled), in order. Ask before TakeBytes, which
+  // drops them with the bytes.
+  std::vector<std::uint64_t> TakeCycles();
   std::uint64_t framing_errors() const { return framing_errors_; }
 
  private:
@@ -32,6 +37,7 @@ class SerialTerminal {
   int next_sample_ = 0;      // 0 the start bit, 1-8 the data, 9 the stop bit
   unsigned shift_ = 0;
   std::string received_;
+  std::vector<std::uint64_t> received_cycles_;
   std::uint64_t framing_errors_ = 0;
 };
 

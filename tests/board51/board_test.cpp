@@ -100,7 +100,7 @@ TEST(Board, TheTerminalSendsAndHearsAtItsOwnRate) {
     board.Send("Echo \xD6\xD0\r\n");  // "中" in GBK
     board.Run(static_cast<std::uint64_t>(board.CyclesPerSecond() / 10));
     EXPECT_EQ(board.sending(), 0u) << row.name;
-    const std::string heard = board.TakeReceived();
+    const std::string heard = board.terminal().shown();
     if (row.heard) {
       EXPECT_EQ(heard, "Echo \xD6\xD0\r\n") << row.name;
     } else {
