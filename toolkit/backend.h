@@ -123,6 +123,7 @@ class Backend {
 
   virtual void SetFill(ControlId id, Color fill, const std::string& description) = 0;
   virtual bool Checked(ControlId id) = 0;
+  virtual void SetChecked(ControlId id, bool checked) = 0;  // raises no input
   virtual int SliderPosition(ControlId id) = 0;
   // Starts or restarts the timer: its first tick comes one period later.
   virtual void StartTimer(ControlId id, int period) = 0;

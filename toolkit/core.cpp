@@ -673,6 +673,10 @@ bool GetChecked(const ByteText& checkBox) {
   return State().backend->Checked(Lookup(checkBox, Kind::CheckBox, "GetChecked").first);
 }
 
+void SetChecked(const ByteText& checkBox, bool checked) {
+  State().backend->SetChecked(Lookup(checkBox, Kind::CheckBox, "SetChecked").first, checked);
+}
+
 int GetSliderPosition(const ByteText& slider) {
   return State().backend->SliderPosition(Lookup(slider, Kind::Slider, "GetSliderPosition").first);
 }

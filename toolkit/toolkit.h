@@ -315,6 +315,8 @@ void SetFillColor(const ByteText& shapeBox, Color color);
 void SetFillColor(const ByteText& shapeBox, Color color, const ByteText& description);
 
 bool GetChecked(const ByteText& checkBox);
+// Ticks or clears the box as a click would, but raises no event.
+void SetChecked(const ByteText& checkBox, bool checked);
 int GetSliderPosition(const ByteText& slider);
 // The thumb moves to the position, kept within the range; a range whose
 // maximum is below its minimum counts as the minimum alone. Neither raises

@@ -155,6 +155,12 @@ void QtBackend::SetFill(ControlId id, Color fill, const std::string& description
 
 bool QtBackend::Checked(ControlId id) { return static_cast<QCheckBox*>(native(id).widget)->isChecked(); }
 
+// A QCheckBox says clicked only for the user's own clicks: setting it
+// raises nothing.
+void QtBackend::SetChecked(ControlId id, bool checked) {
+  static_cast<QCheckBox*>(native(id).widget)->setChecked(checked);
+}
+
 int QtBackend::SliderPosition(ControlId id) { return static_cast<QSlider*>(native(id).widget)->value(); }
 
 void QtBackend::StartTimer(ControlId id, int period) { native(id).timer->start(period); }

@@ -44,6 +44,7 @@ class QtBackend : public Backend {
 
   void SetFill(ControlId id, Color fill, const std::string& description) override;
   bool Checked(ControlId id) override;
+  void SetChecked(ControlId id, bool checked) override;
   int SliderPosition(ControlId id) override;
   void StartTimer(ControlId id, int period) override;
   void StopTimer(ControlId id) override;

@@ -501,6 +501,7 @@ struct ViewNames {
   ByteText caption = "标签2"_gbk;
   ByteText field = "编辑框1"_gbk;
   ByteText slider = "滑块条1"_gbk;
+  ByteText check = "全速运行"_gbk;
 };
 const ViewNames& V() {
   static const ViewNames names;
@@ -540,6 +541,8 @@ class ViewContract : public ::testing::Test {
     c.back().label = V().caption;
     c.push_back({.kind = Kind::Slider, .name = V().slider, .x = 8, .y = 200, .width = 200, .height = 30,
                  .maximum = 100});
+    c.push_back({.kind = Kind::CheckBox, .name = V().check, .x = 220, .y = 200, .width = 100, .height = 26,
+                 .text = "全速运行"_gbk});
     std::vector<tk::Binding> bindings;
     const auto note = [this](const char* what) {
       return [this, what](const tk::EventArgs& args) {
@@ -551,6 +554,7 @@ class ViewContract : public ::testing::Test {
     bindings.push_back(tk::On(V().grid, tk::EventKind::Clicked, note("Clicked")));
     bindings.push_back(tk::On(V().grid, tk::EventKind::CellEdited, note("CellEdited")));
     bindings.push_back(tk::On(V().tabs, tk::EventKind::Clicked, note("Page")));
+    bindings.push_back(tk::On(V().check, tk::EventKind::Clicked, note("Check")));
     bindings.push_back(tk::OnKeyPressed(V().button, [this](const tk::EventArgs& key) {
       journal.entries.push_back("KeyPressed:" + std::to_string(key.keyCode));
       return true;
@@ -690,6 +694,16 @@ TEST_F(ViewContract, EscIsOnlyAKeyInAWindowThatHoldsWork) {
 TEST_F(ViewContract, AFieldIsHeardByItsLabelsCaption) {
   EXPECT_EQ(TheDriver().HeardName(V().field), "晶振频率");
   EXPECT_EQ(TheDriver().HeardName(V().slider), "滑块条1") << "a slider by its descriptive name";
+}
+
+TEST_F(ViewContract, TheProgramTicksACheckBoxWithoutAClick) {
+  EXPECT_FALSE(tk::GetChecked(V().check));
+  tk::SetChecked(V().check, true);
+  EXPECT_TRUE(tk::GetChecked(V().check));
+  tk::SetChecked(V().check, false);
+  EXPECT_FALSE(tk::GetChecked(V().check));
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.count("Check:0,0"), 0);
 }
 
 TEST_F(ViewContract, TheProgramMovesASliderWithinItsRange) {

@@ -42,6 +42,7 @@ class FakeBackend : public tk::Backend {
 
   void SetFill(tk::ControlId id, tk::Color fill, const std::string& description) override;
   bool Checked(tk::ControlId id) override { return control(id).checked; }
+  void SetChecked(tk::ControlId id, bool checked) override { control(id).checked = checked; }
   int SliderPosition(tk::ControlId id) override { return control(id).slider; }
   void StartTimer(tk::ControlId id, int period) override;
   void StopTimer(tk::ControlId id) override { control(id).due = -1; }
