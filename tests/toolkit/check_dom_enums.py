@@ -4,8 +4,10 @@ toolkit/web/CMakeLists.txt loads with --pre-js: dom.js and the dom_*.js
 built on it) to the C++ it mirrors by hand: the enumerations and constants
 of toolkit.h, backend.h and color.h, and the order in which web_backend.cpp's
 NumbersOf(const Control&) sends a control's numbers (ROW, with its FLAGS and
-COLOURS). A value added or moved on one side alone would make the page read
-every control or input wrongly; this says which one first, and in which file.
+COLOURS) and NumbersOf(const GridColumn&) a grid column's (COLUMN, with its
+COLUMN_FLAGS). A value added or moved on one side alone would make the page
+read every control or input wrongly; this says which one first, and in which
+file.
 
 Usage: check_dom_enums.py SOURCE_DIR
 """
@@ -15,16 +17,19 @@ import re
 import sys
 from pathlib import Path
 
-# The page side's table, the header and the C++ enumeration it mirrors.
+# The page side's table, the header and the C++ enumeration it mirrors, and
+# the prefix of a plain enumeration's members that the page leaves off
+# (kCellChanged is CellMark.Changed).
 ENUMS = [
-    ("Input", "toolkit/backend.h", "InputKind"),
-    ("Phase", "toolkit/backend.h", "Phase"),
-    ("Verdict", "toolkit/backend.h", "Verdict"),
-    ("Kind", "toolkit/toolkit.h", "Kind"),
-    ("Shape", "toolkit/toolkit.h", "ShapeKind"),
-    ("Alignment", "toolkit/toolkit.h", "Alignment"),
-    ("InputMode", "toolkit/toolkit.h", "InputMode"),
-    ("Step", "toolkit/toolkit.h", "DrawStep::Type"),
+    ("Input", "toolkit/backend.h", "InputKind", ""),
+    ("Phase", "toolkit/backend.h", "Phase", ""),
+    ("Verdict", "toolkit/backend.h", "Verdict", ""),
+    ("Kind", "toolkit/toolkit.h", "Kind", ""),
+    ("Shape", "toolkit/toolkit.h", "ShapeKind", ""),
+    ("Alignment", "toolkit/toolkit.h", "Alignment", ""),
+    ("InputMode", "toolkit/toolkit.h", "InputMode", ""),
+    ("Step", "toolkit/toolkit.h", "DrawStep::Type", ""),
+    ("CellMark", "toolkit/toolkit.h", "CellMark", "kCell"),
 ]
 
 # The page side's constant (a table's member as TABLE.member), the header
@@ -37,6 +42,15 @@ CONSTANTS = [
     ("WINDOW", "toolkit/backend.h", "kWindowId"),
     ("DEFAULT_COLOR", "toolkit/color.h", "kDefaultColor"),
     ("MAX_FILE_BYTES", "toolkit/toolkit.h", "kMaxFileBytes"),
+    ("GRID_SCROLL_BAR_WIDTH", "toolkit/toolkit.h", "kGridScrollBarWidth"),
+]
+
+# The lists of numbers web_backend.cpp sends: the page side's list, the
+# list of its members sent as 1 or 0, the type NumbersOf takes and the name
+# of its parameter there.
+NUMBER_LISTS = [
+    ("ROW", "FLAGS", "Control", "control"),
+    ("COLUMN", "COLUMN_FLAGS", "GridColumn", "column"),
 ]
 
 # The page side is every file this loads with --pre-js, in its order.
@@ -78,9 +92,10 @@ def integer(expression, where):
         raise Mismatch(f"{where}: cannot read the value {expression.strip()!r}") from None
 
 
-def cpp_enum(source, path, name):
+def cpp_enum(source, path, name, prefix=""):
     """The enumerators of `enum class name` (or Outer::Inner for one declared
-    inside a struct), in order, with their values."""
+    inside a struct), or of a plain `enum name`, in order, with their values;
+    a plain one's members without the prefix."""
     text = without_comments(source)
     if "::" in name:
         outer, inner = name.split("::")
@@ -88,9 +103,9 @@ def cpp_enum(source, path, name):
         if not match:
             raise Mismatch(f"{path}: no struct {outer}")
         text, name = match.group(1), inner
-    match = re.search(r"enum\s+class\s+" + name + r"\s*(?::\s*[\w:]+\s*)?\{([^}]*)\}", text)
+    match = re.search(r"enum\s+(?:class\s+)?" + name + r"\s*(?::\s*[\w:]+\s*)?\{([^}]*)\}", text)
     if not match:
-        raise Mismatch(f"{path}: no enum class {name}")
+        raise Mismatch(f"{path}: no enum {name}")
     members = []
     following = 0
     for entry in match.group(1).split(","):
@@ -99,7 +114,12 @@ def cpp_enum(source, path, name):
             continue
         member, _, given = entry.partition("=")
         following = integer(given, f"{path} {name}::{member.strip()}") if given else following
-        members.append((member.strip(), following))
+        member = member.strip()
+        if prefix:
+            if not member.startswith(prefix):
+                raise Mismatch(f"{path}: {name}'s member {member} does not begin with {prefix}")
+            member = member[len(prefix):]
+        members.append((member, following))
         following += 1
     return members
 
@@ -175,14 +195,14 @@ def shown(value):
     return f"0x{value:X}" if value >= 0x1000000 else str(value)
 
 
-def compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members):
+def compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members, prefix=""):
     js_values = dict(js_members)
     for member, value in cpp_members:
         if member not in js_values:
-            raise Mismatch(f"{js_path}: {js_name} lacks {member} ({cpp_name}::{member} is {value} in {path})")
+            raise Mismatch(f"{js_path}: {js_name} lacks {member} ({cpp_name}::{prefix}{member} is {value} in {path})")
         if js_values[member] != value:
             raise Mismatch(f"{js_path}: {js_name}.{member} is {js_values[member]}, "
-                           f"but {cpp_name}::{member} is {value} in {path}")
+                           f"but {cpp_name}::{prefix}{member} is {value} in {path}")
     known = {member for member, _ in cpp_members}
     for member, value in js_members:
         if member not in known:
@@ -203,18 +223,25 @@ def top_level_items(text):
     return [item.strip() for item in items if item.strip()]
 
 
-def control_numbers(source):
-    """NumbersOf(const Control&)'s items in order, each as the member it
-    sends (font.height as fontHeight), with whether it is a flag."""
+def sent_numbers(source, type_name, variable):
+    """NumbersOf(const type_name& variable)'s items in order, each as the
+    member it sends (font.height as fontHeight; a function of the whole,
+    GridRowsInView(control), as gridRowsInView), with whether it is a flag."""
     text = without_comments(source)
-    match = re.search(r"NumbersOf\(const\s+Control&\s*control\)\s*\{\s*return\s*\{(.*?)\};\s*\}", text, re.S)
+    match = re.search(r"NumbersOf\(const\s+" + type_name + r"&\s*" + variable +
+                      r"\)\s*\{\s*return\s*\{(.*?)\};\s*\}", text, re.S)
     if not match:
-        raise Mismatch(f"{NUMBERS}: no NumbersOf(const Control& control) returning a braced list")
+        raise Mismatch(f"{NUMBERS}: no NumbersOf(const {type_name}& {variable}) returning a braced list")
     numbers = []
     for item in top_level_items(match.group(1)):
-        members = set(re.findall(r"\bcontrol\.(\w+(?:\.\w+)*)", item))
+        members = set(re.findall(r"\b" + variable + r"\.(\w+(?:\.\w+)*)", item))
+        whole = re.fullmatch(r"(\w+)\(\s*" + variable + r"\s*\)", item)
+        if whole and not members:
+            name = whole.group(1)
+            numbers.append((name[:1].lower() + name[1:], [name], False))
+            continue
         if len(members) != 1:
-            raise Mismatch(f"{NUMBERS}: NumbersOf's item {item!r} sends no single member of the control")
+            raise Mismatch(f"{NUMBERS}: NumbersOf's item {item!r} sends no single member of the {variable}")
         words = members.pop().split(".")
         name = words[0] + "".join(word[:1].upper() + word[1:] for word in words[1:])
         numbers.append((name, words, bool(re.search(r"\?\s*1\s*:\s*0", item))))
@@ -237,10 +264,10 @@ def check(root):
         return sources[path]
 
     files = page_side(root)
-    for js_name, path, cpp_name in ENUMS:
-        cpp_members = cpp_enum(read(path), path, cpp_name)
+    for js_name, path, cpp_name, prefix in ENUMS:
+        cpp_members = cpp_enum(read(path), path, cpp_name, prefix)
         for js_path, js_members in js_table(files, js_name):
-            compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members)
+            compare_enum(js_path, js_name, js_members, path, cpp_name, cpp_members, prefix)
     for js_name, path, cpp_name in CONSTANTS:
         cpp_value = cpp_constant(read(path), path, cpp_name)
         for js_path, js_value in js_constant(files, js_name):
@@ -248,22 +275,25 @@ def check(root):
                 raise Mismatch(f"{js_path}: {js_name} is {shown(js_value)}, but {cpp_name} is {shown(cpp_value)} "
                                f"in {path}")
 
-    numbers = control_numbers(read(NUMBERS))
-    for js_path, row in js_list(files, "ROW"):
-        for at, (name, _, _) in enumerate(numbers):
-            if at >= len(row):
-                raise Mismatch(f"{js_path}: ROW ends before {name!r}, NumbersOf's item {at} in {NUMBERS}")
-            if row[at] != name:
-                raise Mismatch(f"{js_path}: ROW[{at}] is {row[at]!r}, but NumbersOf's item {at} in {NUMBERS} "
-                               f"is {name!r}")
-        if len(row) > len(numbers):
-            raise Mismatch(f"{js_path}: ROW[{len(numbers)}] {row[len(numbers)]!r} is more than NumbersOf sends "
-                           f"in {NUMBERS}")
-    flags = {name for name, _, flag in numbers if flag}
-    for js_path, js_flags in js_list(files, "FLAGS"):
-        if set(js_flags) != flags:
-            raise Mismatch(f"{js_path}: FLAGS is {sorted(js_flags)}, but NumbersOf sends "
-                           f"{sorted(flags)} as 1 or 0 in {NUMBERS}")
+    for list_name, flags_name, type_name, variable in NUMBER_LISTS:
+        numbers = sent_numbers(read(NUMBERS), type_name, variable)
+        what = f"NumbersOf(const {type_name}&)"
+        for js_path, row in js_list(files, list_name):
+            for at, (name, _, _) in enumerate(numbers):
+                if at >= len(row):
+                    raise Mismatch(f"{js_path}: {list_name} ends before {name!r}, {what}'s item {at} in {NUMBERS}")
+                if row[at] != name:
+                    raise Mismatch(f"{js_path}: {list_name}[{at}] is {row[at]!r}, but {what}'s item {at} in "
+                                   f"{NUMBERS} is {name!r}")
+            if len(row) > len(numbers):
+                raise Mismatch(f"{js_path}: {list_name}[{len(numbers)}] {row[len(numbers)]!r} is more than {what} "
+                               f"sends in {NUMBERS}")
+        flags = {name for name, _, flag in numbers if flag}
+        for js_path, js_flags in js_list(files, flags_name):
+            if set(js_flags) != flags:
+                raise Mismatch(f"{js_path}: {flags_name} is {sorted(js_flags)}, but {what} sends "
+                               f"{sorted(flags)} as 1 or 0 in {NUMBERS}")
+    numbers = sent_numbers(read(NUMBERS), "Control", "control")
     colour_names = colour_members(read("toolkit/toolkit.h"))
     colours = {name for name, words, _ in numbers if len(words) == 1 and words[0] in colour_names}
     for js_path, js_colours in js_list(files, "COLOURS"):

@@ -9,6 +9,7 @@
 //   dom.js           the tables and the state the others share
 //   dom_window.js    the window and its fit to the screen
 //   dom_controls.js  the controls, their texts and fills, the timers
+//   dom_grid.js      grids and tab bars
 //   dom_input.js     keys, pointer, focus, the caret, the typing filter
 //   dom_files.js     files, drops and pastes
 // Each file adds its part of tkDom, which web_backend.cpp calls by name,
@@ -27,17 +28,22 @@ var tkDomShared = (function () {
   // tests hold each table to its C++ original (check_dom_enums.py).
   const Input = {
     KeyDown: 0, KeyUp: 1, LeftButtonUp: 2, DoubleClick: 3, FocusIn: 4, FocusOut: 5,
-    Clicked: 6, Tick: 7, CloseRequested: 8, LeftButtonDown: 9, FileReceived: 10, Pasted: 11,
+    Clicked: 6, Tick: 7, CloseRequested: 8, LeftButtonDown: 9, FileReceived: 10, Pasted: 11, Scrolled: 12,
+    CellEdited: 13, CurrentCell: 14,
   };
   const Phase = { BeforeControl: 0, AfterControl: 1 };
   const Verdict = { Proceed: 0, Cancel: 1 };
   const Kind = {
     Label: 0, EditBox: 1, Button: 2, CheckBox: 3, Slider: 4, PictureBox: 5, ShapeBox: 6, Timer: 7, FrameTimer: 8,
+    Grid: 9, TabBar: 10,
   };
   const Shape = { Rectangle: 0, Ellipse: 1, Circle: 2 };
   const Alignment = { Left: 0, Centre: 1 };
   const InputMode = { Normal: 0, Integer: 1, IntegerText: 2 };
   const Step = { Line: 0, Polyline: 1, Rectangle: 2, Ellipse: 3, Polygon: 4, Text: 5 };
+  // A grid cell's marks, which add up (CellMark, kCell...).
+  const CellMark = { Plain: 0, Changed: 1, Shaded: 2, Current: 4, Flagged: 8 };
+  const GRID_SCROLL_BAR_WIDTH = 16;
   const WINDOW = -1;
   const DEFAULT_COLOR = 0xFF000000;
   const FRAME = { left: 3, right: 3, top: 23, bottom: 3 };
@@ -54,6 +60,8 @@ var tkDomShared = (function () {
     Alignment: Alignment,
     InputMode: InputMode,
     Step: Step,
+    CellMark: CellMark,
+    GRID_SCROLL_BAR_WIDTH: GRID_SCROLL_BAR_WIDTH,
     WINDOW: WINDOW,
     DEFAULT_COLOR: DEFAULT_COLOR,
     FRAME: FRAME,

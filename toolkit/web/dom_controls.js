@@ -1,6 +1,8 @@
 // The controls: each built from its layout row as web_backend.cpp sends
 // it (ROW) into the window's client area, with its text, colours and
-// picture; the boxes' texts, the lamps' fills and the timers.
+// picture; the boxes' texts, the lamps' fills, the sliders the program
+// moves, the controls the tab pages show and hide, and the timers. Grids
+// and tab bars are dom_grid.js's.
 
 (function (dom, tkDom) {
   'use strict';
@@ -47,12 +49,18 @@
     return (bold ? 'bold ' : '') + size + 'px/' + size + 'px ' + family;
   }
 
+  // The control's place in the window's client area: the row's own, or
+  // its narrow one (dom_window.js arranges the window either way).
+  function placeAt(element, rect) {
+    element.style.left = rect.x + 'px';
+    element.style.top = rect.y + 'px';
+    element.style.width = rect.width + 'px';
+    element.style.height = rect.height + 'px';
+  }
+
   function place(element, row) {
     element.style.position = 'absolute';
-    element.style.left = row.x + 'px';
-    element.style.top = row.y + 'px';
-    element.style.width = row.width + 'px';
-    element.style.height = row.height + 'px';
+    placeAt(element, row);
     element.style.boxSizing = 'border-box';
     element.style.margin = '0';
     element.style.font = font(row.face, row.fontHeight, row.fontBold);
@@ -61,15 +69,17 @@
   }
 
   // A control that shows no text of its own (a field, a slider, a lamp, a
-  // picture) is known by its descriptive name. One that shows text is known
-  // by that text, as it reads: what speech control and a screen reader say
-  // must be what the user sees. Only a caption left empty falls back.
+  // picture) is known by its descriptive name, or by the caption of the
+  // label the layout names it by (晶振频率 for the field beside
+  // "晶振频率："). One that shows text is known by that text, as it reads:
+  // what speech control and a screen reader say must be what the user sees.
+  // Only a caption left empty falls back.
   function nameByLayout(element, row) {
-    element.setAttribute('aria-label', row.name);
+    element.setAttribute('aria-label', row.label !== '' ? row.label : row.name);
   }
 
   function nameByText(element, row) {
-    if (row.text === '') element.setAttribute('aria-label', row.name);
+    if (row.text === '') element.setAttribute('aria-label', row.label !== '' ? row.label : row.name);
   }
 
   function colours(element, row, textProperty) {
@@ -115,10 +125,13 @@
     colours(box, row);
     if (row.backColor === DEFAULT_COLOR) box.style.backgroundColor = '#ffffff';
     if (row.alignment === Alignment.Centre) box.style.textAlign = 'center';
-    if (!row.multiLine) box.style.setProperty('--tk-field-line', row.height + 'px');
+    const arrange = function (rect) {
+      if (!row.multiLine) box.style.setProperty('--tk-field-line', rect.height + 'px');
+    };
+    arrange(row);
     dom.listenFocusable(box, id);
     if (row.inputMode !== InputMode.Normal) dom.listenTypingFilter(box, row.inputMode);
-    const control = { element: box, editBox: true, pending: '', revision: 0 };
+    const control = { element: box, editBox: true, pending: '', revision: 0, arrange: arrange };
     // Every change the user makes announces itself with an input event; the
     // backend's own writes count theirs where they make them.
     box.addEventListener('input', function () { ++control.revision; });
@@ -145,18 +158,22 @@
     holder.className = 'tk-check';
     const box = document.createElement('input');
     box.type = 'checkbox';
-    box.style.top = Math.floor((row.height - CHECK_BOX) / 2) + 'px';
     holder.appendChild(box);
     const caption = document.createElement('span');
     caption.textContent = row.text;
     caption.style.left = CHECK_BOX + CHECK_GAP + 'px';
-    caption.style.top = Math.floor((row.height - (row.fontHeight > 0 ? row.fontHeight : DEFAULT_FONT_HEIGHT)) / 2) + 'px';
     holder.appendChild(caption);
+    const arrange = function (rect) {
+      box.style.top = Math.floor((rect.height - CHECK_BOX) / 2) + 'px';
+      caption.style.top = Math.floor((rect.height - (row.fontHeight > 0 ? row.fontHeight : DEFAULT_FONT_HEIGHT)) / 2) +
+        'px';
+    };
+    arrange(row);
     placeHolder(holder, box, row);
     nameByText(box, row);
     box.addEventListener('click', function () { dom.deliver(Input.Clicked, id, Phase.AfterControl, null); });
     dom.listenFocusable(box, id, holder);
-    return { element: holder, input: box };
+    return { element: holder, input: box, arrange: arrange };
   }
 
   function createSlider(id, row) {
@@ -173,31 +190,49 @@
     holder.appendChild(slider);
     placeHolder(holder, slider, row);
     nameByLayout(slider, row);
-    if (row.tickInterval > 0) {
+    // The range as the program last set it, and the width the window's
+    // arrangement gives, for the tick marks.
+    const range = { minimum: row.minimum, maximum: row.maximum, width: row.width };
+    let ticks = null;
+    const drawTicks = function () {
+      if (ticks) ticks.remove();
+      ticks = null;
+      if (row.tickInterval <= 0 || range.maximum <= range.minimum) return;
       // Tick marks below the channel, one per interval, each under the
       // knob's middle pixel for its value and at a whole pixel.
-      const ticks = document.createElement('div');
+      ticks = document.createElement('div');
       ticks.className = 'tk-ticks';
-      const count = Math.floor((row.maximum - row.minimum) / row.tickInterval);
-      const travel = row.width - KNOB_WIDTH;
+      const count = Math.floor((range.maximum - range.minimum) / row.tickInterval);
+      const travel = range.width - KNOB_WIDTH;
       for (let tick = 0; tick <= count; ++tick) {
         const mark = document.createElement('span');
-        const along = (tick * row.tickInterval) / (row.maximum - row.minimum);
+        const along = (tick * row.tickInterval) / (range.maximum - range.minimum);
         mark.style.left = Math.round(travel * along) + (KNOB_WIDTH - 1) / 2 + 'px';
         ticks.appendChild(mark);
       }
       holder.appendChild(ticks);
-    }
+    };
+    drawTicks();
     // Page steps on the channel as on the desktop: a click beside the thumb
     // moves it by one page.
     slider.addEventListener('keydown', function (event) {
       if (event.key !== 'PageUp' && event.key !== 'PageDown') return;
       event.preventDefault();
       const step = event.key === 'PageUp' ? -row.pageStep : row.pageStep;
-      slider.value = Math.min(row.maximum, Math.max(row.minimum, Number(slider.value) + step));
+      slider.value = Math.min(range.maximum, Math.max(range.minimum, Number(slider.value) + step));
     });
     dom.listenFocusable(slider, id);
-    return { element: holder, input: slider };
+    return {
+      element: holder,
+      input: slider,
+      range: range,
+      drawTicks: drawTicks,
+      arrange: function (rect) {
+        if (rect.width === range.width) return;
+        range.width = rect.width;
+        drawTicks();
+      },
+    };
   }
 
   // Drawn at the screen's own resolution, so that lines and text are as
@@ -280,7 +315,10 @@
       canvas.style.height = row.picture.height + 'px';
       canvas.style.position = 'absolute';
       canvas.style.top = '0';
-      canvas.style.left = Math.floor((row.width - row.picture.width) / 2) + 'px';
+      const arrange = function (rect) {
+        canvas.style.left = Math.floor((rect.width - row.picture.width) / 2) + 'px';
+      };
+      arrange(row);
       drawPicture(canvas, row.picture);
       holder.appendChild(canvas);
       // A canvas draws with the fonts already loaded: once the picture's
@@ -296,7 +334,7 @@
       Promise.all([...texts].map(function (entry) { return document.fonts.load(entry[0], entry[1]); }))
         .then(function () { drawPicture(canvas, row.picture); });
       dom.listenMouse(holder, id);
-      return { element: holder, redraw: function () { drawPicture(canvas, row.picture); } };
+      return { element: holder, redraw: function () { drawPicture(canvas, row.picture); }, arrange: arrange };
     }
     dom.listenMouse(holder, id);
     return { element: holder };
@@ -306,50 +344,65 @@
     const svgNs = 'http://www.w3.org/2000/svg';
     const lamp = document.createElementNS(svgNs, 'svg');
     lamp.setAttribute('class', 'tk-lamp');
-    lamp.setAttribute('width', row.width);
-    lamp.setAttribute('height', row.height);
     lamp.setAttribute('role', 'img');
     place(lamp, row);
     nameByLayout(lamp, row);
     if (row.backColor !== DEFAULT_COLOR) lamp.style.backgroundColor = css(row.backColor);
-    let shape;
-    if (row.shape === Shape.Rectangle) {
-      shape = document.createElementNS(svgNs, 'rect');
-      shape.setAttribute('x', 0.5);
-      shape.setAttribute('y', 0.5);
-      shape.setAttribute('width', Math.max(row.width - 1, 0));
-      shape.setAttribute('height', Math.max(row.height - 1, 0));
-    } else {
-      shape = document.createElementNS(svgNs, 'ellipse');
-      const diameter = Math.min(row.width, row.height);
-      const width = row.shape === Shape.Circle ? diameter : row.width;
-      const height = row.shape === Shape.Circle ? diameter : row.height;
-      shape.setAttribute('cx', row.width / 2);
-      shape.setAttribute('cy', row.height / 2);
-      shape.setAttribute('rx', Math.max(width - 1, 0) / 2);
-      shape.setAttribute('ry', Math.max(height - 1, 0) / 2);
-    }
+    const shape = document.createElementNS(svgNs, row.shape === Shape.Rectangle ? 'rect' : 'ellipse');
+    const arrange = function (rect) {
+      lamp.setAttribute('width', rect.width);
+      lamp.setAttribute('height', rect.height);
+      if (row.shape === Shape.Rectangle) {
+        shape.setAttribute('x', 0.5);
+        shape.setAttribute('y', 0.5);
+        shape.setAttribute('width', Math.max(rect.width - 1, 0));
+        shape.setAttribute('height', Math.max(rect.height - 1, 0));
+      } else {
+        const diameter = Math.min(rect.width, rect.height);
+        const width = row.shape === Shape.Circle ? diameter : rect.width;
+        const height = row.shape === Shape.Circle ? diameter : rect.height;
+        shape.setAttribute('cx', rect.width / 2);
+        shape.setAttribute('cy', rect.height / 2);
+        shape.setAttribute('rx', Math.max(width - 1, 0) / 2);
+        shape.setAttribute('ry', Math.max(height - 1, 0) / 2);
+      }
+    };
+    arrange(row);
     shape.setAttribute('stroke', '#000000');
     shape.setAttribute('stroke-width', '1');
     shape.setAttribute('fill', 'none');
     lamp.appendChild(shape);
     dom.listenMouse(lamp, id);
-    return { element: lamp, shape: shape };
+    return { element: lamp, shape: shape, arrange: arrange };
   }
 
   // The names of NumbersOf(const Control&) in web_backend.cpp, in its order,
-  // a member of the font written as one word (font.height: fontHeight).
+  // a member of the font or the narrow place written as one word
+  // (font.height: fontHeight), a function of the row by its own name.
   const ROW = ['kind', 'x', 'y', 'width', 'height', 'fontHeight', 'fontBold', 'textColor', 'backColor', 'multiLine',
                'alignment', 'inputMode', 'minimum', 'maximum', 'position', 'tickInterval', 'pageStep', 'lineStep',
-               'shape', 'fill', 'readOnly'];
+               'shape', 'fill', 'readOnly', 'rows', 'rowHeight', 'gridRowsInView', 'narrowX', 'narrowY',
+               'narrowWidth', 'narrowHeight'];
   const COLOURS = ['textColor', 'backColor', 'fill'];
   const FLAGS = ['fontBold', 'multiLine', 'readOnly'];
+  // A grid column's numbers, NumbersOf(const GridColumn&): each column's
+  // follow the row's, in the columns' order.
+  const COLUMN = ['width', 'alignment', 'rowHeader', 'editable'];
+  const COLUMN_FLAGS = ['rowHeader', 'editable'];
 
-  function rowOf(numbers, name, text, face, pictureNumbers, pictureTexts) {
-    const row = { name: name, text: text, face: face, picture: null };
+  function rowOf(numbers, name, text, face, pictureNumbers, pictureTexts, label, captions, pages) {
+    const row = { name: name, text: text, face: face, picture: null, label: label || '', pages: pages || [] };
     ROW.forEach(function (key, at) { row[key] = numbers[at]; });
     for (const key of COLOURS) row[key] = row[key] >>> 0;
     for (const key of FLAGS) row[key] = row[key] !== 0;
+    row.narrow = { x: row.narrowX, y: row.narrowY, width: row.narrowWidth, height: row.narrowHeight };
+    row.columns = (captions || []).map(function (caption, column) {
+      const at = ROW.length + column * COLUMN.length;
+      const each = { caption: caption };
+      COLUMN.forEach(function (key, offset) { each[key] = numbers[at + offset]; });
+      for (const key of COLUMN_FLAGS) each[key] = each[key] !== 0;
+      return each;
+    });
     if (pictureNumbers) row.picture = pictureOf(pictureNumbers, pictureTexts);
     return row;
   }
@@ -384,14 +437,19 @@
   }
 
   dom.font = font;
+  dom.css = css;
+  dom.place = place;
+  dom.placeAt = placeAt;
+  dom.nameByLayout = nameByLayout;
+  dom.colours = colours;
   dom.flush = flush;
 
   Object.assign(tkDom, {
     // A control's numbers come in the order of ROW, its picture's as
     // pictureOf reads them; both are views into the module's memory, read
     // before anything else happens.
-    createControl: function (id, numbers, name, text, face, pictureNumbers, pictureTexts) {
-      const row = rowOf(numbers, name, text, face, pictureNumbers, pictureTexts);
+    createControl: function (id, numbers, name, text, face, pictureNumbers, pictureTexts, label, captions, pages) {
+      const row = rowOf(numbers, name, text, face, pictureNumbers, pictureTexts, label, captions, pages);
       let control;
       switch (row.kind) {
         case Kind.Label: control = createLabel(id, row); break;
@@ -401,12 +459,29 @@
         case Kind.Slider: control = createSlider(id, row); break;
         case Kind.PictureBox: control = createPictureBox(id, row); break;
         case Kind.ShapeBox: control = createShapeBox(id, row); break;
+        case Kind.Grid: control = dom.createGrid(id, row); break;
+        case Kind.TabBar: control = dom.createTabBar(id, row); break;
         default: control = { timer: null, due: -1, frame: 0 }; break;
       }
       control.kind = row.kind;
       control.row = row;
       dom.controls[id] = control;
-      if (control.element) dom.client.appendChild(control.element);
+      if (control.element) {
+        dom.client.appendChild(control.element);
+        // Placed where the window's arrangement puts it, once the window
+        // knows which it shows.
+        if (dom.narrowShown) dom.arrangeControl(control, true);
+      }
+    },
+
+    // A control on a tab page the program does not show: out of sight, out
+    // of a screen reader's hearing, and out of reach of a click or a key.
+    setVisible: function (id, visible) {
+      const control = dom.controls[id];
+      if (!control || !control.element) return;
+      control.element.style.display = visible ? '' : 'none';
+      if (visible && control.shown) control.shown();
+      dom.visibilityChanged();
     },
 
     text: function (id) {
@@ -474,8 +549,28 @@
       return dom.controls[id].input.checked;
     },
 
+    // A box ticked by the program: no change or click event comes of it.
+    setChecked: function (id, checked) {
+      dom.controls[id].input.checked = checked;
+    },
+
     sliderPosition: function (id) {
       return Number(dom.controls[id].input.value);
+    },
+
+    // The core has already kept the position within the range. Neither
+    // announces a change: the page hears only the user's own.
+    setSliderRange: function (id, minimum, maximum) {
+      const slider = dom.controls[id];
+      slider.range.minimum = minimum;
+      slider.range.maximum = maximum;
+      slider.input.min = minimum;
+      slider.input.max = maximum;
+      slider.drawTicks();
+    },
+
+    setSliderPosition: function (id, position) {
+      dom.controls[id].input.value = position;
     },
 
     // Browsers never queue missed interval ticks: a handler that overruns

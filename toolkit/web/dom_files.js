@@ -16,15 +16,24 @@
     return !!event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
   }
 
-  // The file's first MAX_FILE_BYTES + 1 bytes only: a huge file is never
-  // read whole. A file that cannot be read arrives as nothing, as a
-  // cancelled dialog does.
-  function receiveFile(file) {
-    if (!file) return;
-    file.slice(0, MAX_FILE_BYTES + 1).arrayBuffer().then(function (contents) {
-      if (!dom.frame || dom.closed) return;
-      Module.tkDeliverFile(file.name, new Uint8Array(contents));
-    }, function () {});
+  // Each file's first MAX_FILE_BYTES + 1 bytes only: a huge file is never
+  // read whole. Several arrive one by one in the order given, each once the
+  // one before it has: a small file read sooner must not overtake a big
+  // one. A file that cannot be read arrives as nothing, as a cancelled
+  // dialog does, and the rest still come.
+  let received = Promise.resolve();
+  function receiveFiles(files) {
+    for (const file of Array.from(files || [])) {
+      const read = file.slice(0, MAX_FILE_BYTES + 1).arrayBuffer();
+      received = received.then(function () { return read; }).then(function (contents) {
+        if (!dom.frame || dom.closed) return;
+        Module.tkDeliverFile(file.name, new Uint8Array(contents));
+      }, function () {}).catch(function (error) {
+        // The page hears of it as of any other error, and the files after
+        // it still come.
+        setTimeout(function () { throw error; }, 0);
+      });
+    }
   }
 
   // A file dropped anywhere on the window is the window's, over a field too,
@@ -41,7 +50,7 @@
       if (!carriesFiles(event)) return;
       event.preventDefault();
       event.stopPropagation();
-      receiveFile(event.dataTransfer.files[0]);
+      receiveFiles(event.dataTransfer.files);
     }, true);
   }
 
@@ -74,14 +83,15 @@
     if (fileInput) return fileInput;
     fileInput = document.createElement('input');
     fileInput.type = 'file';
+    fileInput.multiple = true;
     fileInput.className = 'tk-file';
     fileInput.hidden = true;
     fileInput.tabIndex = -1;
     fileInput.addEventListener('change', function () {
       fileDialogOpen = false;
-      const file = fileInput.files && fileInput.files[0];
+      const files = Array.from(fileInput.files || []);
       fileInput.value = '';
-      receiveFile(file);
+      receiveFiles(files);
     });
     fileInput.addEventListener('cancel', function () { fileDialogOpen = false; });
     document.body.appendChild(fileInput);

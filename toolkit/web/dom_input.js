@@ -71,8 +71,12 @@
   // scroll nor a context menu (the style sheet and the contextmenu
   // listener see to that). A finger's taps arrive as mouse clicks too; its
   // two taps in quick succession are the double click, whether the browser
-  // makes a dblclick of them or not.
-  function listenMouse(element, id) {
+  // makes a dblclick of them or not. A control made of parts the user
+  // clicks (a grid's cells, a tab bar's tabs) keeps the pointer uncaptured
+  // (options.capture false): under a capture, the click would go to the
+  // whole control instead of the part, and a finger could not scroll a grid.
+  function listenMouse(element, id, options) {
+    const capture = !options || options.capture !== false;
     let lastTap = null;
     element.addEventListener('pointerdown', function (event) {
       event.stopPropagation();
@@ -85,7 +89,7 @@
       // Chromium loses the caret a click puts into a field's selection to
       // the selection again at the next key. Their release is heard by the
       // document all the same.
-      if (element.type !== 'range' && !element.matches('input[type="text"], textarea')) {
+      if (capture && element.type !== 'range' && !element.matches('input[type="text"], textarea')) {
         try {
           element.setPointerCapture(event.pointerId);
         } catch (error) {
@@ -337,7 +341,8 @@
   Object.assign(tkDom, {
     takesFocus: function (id) {
       const kind = dom.controls[id].kind;
-      return kind === Kind.EditBox || kind === Kind.Button || kind === Kind.CheckBox || kind === Kind.Slider;
+      return kind === Kind.EditBox || kind === Kind.Button || kind === Kind.CheckBox || kind === Kind.Slider ||
+        kind === Kind.Grid || kind === Kind.TabBar;
     },
 
     setFocus: function (id) {

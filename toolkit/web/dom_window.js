@@ -1,6 +1,7 @@
 // The window: a framed box of the page with its caption and close box,
-// shown centred and fitted to the screen (tkPlace), its text drawn again
-// in the faces that are crisp at the scale it is shown at.
+// shown centred and fitted to the screen (tkPlace) in the arrangement that
+// suits the screen, its text drawn again in the faces that are crisp at the
+// scale it is shown at.
 
 (function (dom, tkDom) {
   'use strict';
@@ -16,23 +17,74 @@
   let outer = null;     // the layout's outer size, which the fit keeps in view
   let leastScale = 0.1; // below it the window's controls are too small to touch
   let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
+  // The client sizes of the two arrangements: the layout's, and the narrow
+  // one for a screen too narrow for it (null where the layout has none),
+  // with the narrow one's outer size and least scale.
+  let clientSizes = { normal: null, narrow: null };
+  let narrowOuter = null;
+  let narrowLeast = 0.1;
+  let remeasuring = false;
 
   function devicePixelsPerPixel() {
     return (window.devicePixelRatio || 1) * dom.scale;
   }
 
+  // Every control at its place in one of the two arrangements, and the
+  // window at that arrangement's size.
+  function arrangeControl(control, narrow) {
+    const rect = narrow ? control.row.narrow : control.row;
+    dom.placeAt(control.element, rect);
+    if (control.arrange) control.arrange(rect);
+  }
+
+  function arrange(narrow) {
+    if (dom.narrowShown === narrow || (narrow && !clientSizes.narrow)) return;
+    dom.narrowShown = narrow;
+    const size = narrow ? clientSizes.narrow : clientSizes.normal;
+    dom.frame.style.width = size.width + FRAME.left + FRAME.right + 'px';
+    dom.frame.style.height = size.height + FRAME.top + FRAME.bottom + 'px';
+    dom.client.style.width = size.width + 'px';
+    dom.client.style.height = size.height + 'px';
+    for (const control of dom.controls) {
+      if (control && control.element) arrangeControl(control, narrow);
+    }
+  }
+
+  // The least scale of each arrangement, measured as laid out; never less
+  // than measured before, so that a tab page the user opens later can only
+  // make the window larger, never smaller under the finger.
+  function measureLeast() {
+    const shown = dom.narrowShown;
+    arrange(false);
+    leastScale = Math.max(leastScale, tkPlace.leastScale(dom.frame));
+    if (clientSizes.narrow) {
+      arrange(true);
+      narrowLeast = Math.max(narrowLeast, tkPlace.leastScale(dom.frame));
+    }
+    arrange(shown);
+  }
+
   // The window shrinks as a whole where the screen is too small for it
-  // (tkPlace.fit). The on-screen keyboard and a pinch zoom leave the page's
-  // own size alone, so neither shrinks the window.
+  // (tkPlace.fit). Where it would have to shrink past its least scale to
+  // fit the screen's width and the layout has a narrow arrangement, that
+  // shows instead, fitted to the width alone: a phone held upright scrolls
+  // a tall page. The on-screen keyboard and a pinch zoom leave the page's
+  // own size alone, so neither shrinks the window nor changes its
+  // arrangement.
   function fit() {
     if (!dom.frame || !outer) return;
-    const placed = tkPlace.fit(document.documentElement.clientWidth, window.innerHeight, outer.width, outer.height,
-      leastScale);
+    const roomWidth = document.documentElement.clientWidth, roomHeight = window.innerHeight;
+    const narrow = narrowOuter !== null && tkPlace.tooNarrow(roomWidth, outer.width, leastScale);
+    arrange(narrow);
+    const placed = narrow
+      ? tkPlace.fit(roomWidth, roomHeight, narrowOuter.width, narrowOuter.height, narrowLeast, true)
+      : tkPlace.fit(roomWidth, roomHeight, outer.width, outer.height, leastScale);
     dom.scale = placed.scale;
     // The title bar's text is the style sheet's: its face follows the same
     // rule as the controls'.
     tkPlace.apply(dom.frame, placed);
     dom.frame.dataset.scale = String(dom.scale);
+    dom.frame.classList.toggle('tk-narrow', narrow);
     if (devicePixelsPerPixel() !== drawnRatio) redrawText();
   }
 
@@ -73,14 +125,34 @@
     watchRatio();
   }
 
+  // Controls shown or hidden with their tab page: the window's least scale
+  // measured again once the page has changed, for the controls now shown.
+  function visibilityChanged() {
+    if (!dom.frame || !outer || remeasuring) return;
+    remeasuring = true;
+    queueMicrotask(function () {
+      remeasuring = false;
+      if (!dom.frame || !outer) return;
+      measureLeast();
+      fit();
+    });
+  }
+
   dom.devicePixelsPerPixel = devicePixelsPerPixel;
   dom.listenToPageFit = listenToPageFit;
+  dom.arrangeControl = arrangeControl;
+  dom.visibilityChanged = visibilityChanged;
+  dom.narrowShown = false;
 
   Object.assign(tkDom, {
-    createWindow: function (caption, clientWidth, clientHeight) {
+    createWindow: function (caption, clientWidth, clientHeight, narrowWidth, narrowHeight) {
       this.destroyWindow();
       dom.closed = false;
       drawnRatio = devicePixelsPerPixel();
+      clientSizes = {
+        normal: { width: clientWidth, height: clientHeight },
+        narrow: narrowWidth > 0 && narrowHeight > 0 ? { width: narrowWidth, height: narrowHeight } : null,
+      };
       const desktop = document.getElementById('desktop') || document.body;
       dom.frame = document.createElement('div');
       dom.frame.className = 'tk-window';
@@ -118,11 +190,20 @@
     // Centred across the page, a little below its top, and fitted to it.
     showCentred: function (outerWidth, outerHeight) {
       outer = { width: outerWidth, height: outerHeight };
+      narrowOuter = clientSizes.narrow ? {
+        width: clientSizes.narrow.width + FRAME.left + FRAME.right,
+        height: clientSizes.narrow.height + FRAME.top + FRAME.bottom,
+      } : null;
       fit();
       setVisible(true);
       // Measured as laid out, once shown.
-      leastScale = tkPlace.leastScale(dom.frame);
+      leastScale = narrowLeast = 0.1;
+      measureLeast();
       fit();
+      // What the browser lays out only once shown (a grid's scrolling).
+      for (const control of dom.controls) {
+        if (control && control.shown && control.element.style.display !== 'none') control.shown();
+      }
       // The page may have shown the window as it stands at the start
       // before the program had loaded (an inert copy, built with the site):
       // the program's own takes its place in the same frame.
@@ -149,7 +230,9 @@
       dom.controls = [];
       dom.held = null;
       dom.focusRecorded = WINDOW;
-      outer = null;
+      outer = narrowOuter = null;
+      dom.narrowShown = false;
+      leastScale = narrowLeast = 0.1;
       dom.scale = 1;
       drawnRatio = 1;
       if (dom.frame) dom.frame.remove();
@@ -174,8 +257,10 @@
       return parseInt(dom.client.style.height, 10);
     },
 
-    // The top-left corner stays where it is.
+    // The top-left corner stays where it is. The height is the shown
+    // arrangement's.
     setClientHeight: function (height) {
+      (dom.narrowShown ? clientSizes.narrow : clientSizes.normal).height = height;
       dom.client.style.height = height + 'px';
       dom.frame.style.height = height + FRAME.top + FRAME.bottom + 'px';
     },
@@ -185,9 +270,14 @@
       document.documentElement.style.setProperty('--tk-face', face);
     },
 
-    // For tests: the window's scale on the page.
+    // For tests: the window's scale on the page, and whether it shows its
+    // narrow arrangement.
     scale: function () {
       return dom.scale;
+    },
+
+    narrow: function () {
+      return dom.narrowShown;
     },
   });
 })(tkDomShared, tkDom);

@@ -66,9 +66,12 @@ var tkPlace = (function () {
     // margin all round, over the layout's outer size. It never grows past
     // 1:1. Centred across the page, a little below its top.
     // It never shrinks past its least scale (leastScale): there the page
-    // scrolls instead.
-    fit: function (roomWidth, roomHeight, outerWidth, outerHeight, least) {
-      let scale = Math.min(1, (roomWidth - 2 * FIT_MARGIN) / outerWidth, (roomHeight - 2 * FIT_MARGIN) / outerHeight);
+    // scrolls instead. A window fitted by its width alone (widthOnly: a
+    // narrow arrangement, taller than a phone's screen) lets the page
+    // scroll down it, as any tall page on a phone.
+    fit: function (roomWidth, roomHeight, outerWidth, outerHeight, least, widthOnly) {
+      const byWidth = (roomWidth - 2 * FIT_MARGIN) / outerWidth;
+      let scale = widthOnly ? Math.min(1, byWidth) : Math.min(1, byWidth, (roomHeight - 2 * FIT_MARGIN) / outerHeight);
       scale = Math.max(scale, least || 0.1);
       const width = outerWidth * scale;
       const height = outerHeight * scale;
@@ -77,6 +80,13 @@ var tkPlace = (function () {
         left: Math.max(Math.floor((roomWidth - width) / 2), FIT_MARGIN),
         top: Math.max(Math.min(TOP, Math.floor((roomHeight - height) / 2)), FIT_MARGIN),
       };
+    },
+
+    // Whether a window would have to shrink past its least scale to fit the
+    // page's width: where it has a narrow arrangement, that shows instead.
+    // The height alone never asks for it: a narrow arrangement is taller.
+    tooNarrow: function (roomWidth, outerWidth, least) {
+      return (roomWidth - 2 * FIT_MARGIN) / outerWidth < least;
     },
 
     // The least scale at which a finger still hits what it aims at in the

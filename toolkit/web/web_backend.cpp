@@ -5,6 +5,7 @@
 // boxes' texts as bytes (BytesOf, StringOf), which the browser's own
 // encoder and decoder turn over.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
@@ -64,7 +65,21 @@ std::vector<std::int32_t> NumbersOf(const Control& control) {
           control.lineStep,
           static_cast<std::int32_t>(control.shape),
           static_cast<std::int32_t>(control.fill),
-          control.readOnly ? 1 : 0};
+          control.readOnly ? 1 : 0,
+          control.rows,
+          control.rowHeight,
+          GridRowsInView(control),
+          control.narrow.x,
+          control.narrow.y,
+          control.narrow.width,
+          control.narrow.height};
+}
+
+// A grid's column, as dom_grid.js reads it (COLUMN there): the columns'
+// numbers follow the control's, one column after another.
+std::vector<std::int32_t> NumbersOf(const GridColumn& column) {
+  return {column.width, static_cast<std::int32_t>(column.alignment), column.rowHeader ? 1 : 0,
+          column.editable ? 1 : 0};
 }
 
 // width, height, background, then for each step: type, pen, pen width, fill,
@@ -87,6 +102,14 @@ val View(const std::vector<std::int32_t>& numbers) {
   return val(emscripten::typed_memory_view(numbers.size(), numbers.data()));
 }
 
+// A running board rewrites a few hundred grid cells ten times a second.
+// Through embind each write would look up the page's object and the method
+// by name and make a handle of each text, several times the page's own
+// work for the cell; a direct call hands over the two texts alone.
+EM_JS(void, SetGridCellInPage, (int id, int row, int column, const char* text, int marks, const char* description), {
+  tkDom.setGridCell(id, row, column, UTF8ToString(text), marks, UTF8ToString(description));
+});
+
 std::deque<std::function<void()>>& Posted() {
   static std::deque<std::function<void()>> tasks;
   return tasks;
@@ -96,8 +119,9 @@ class WebBackend : public Backend {
  public:
   void Initialise(int&, char**) override { Dom().call<void>("listenToPage"); }
 
-  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int, int) override {
-    Dom().call<void>("createWindow", caption, clientWidth, clientHeight);
+  void CreateWindow(const std::string& caption, int clientWidth, int clientHeight, int narrowWidth,
+                    int narrowHeight) override {
+    Dom().call<void>("createWindow", caption, clientWidth, clientHeight, narrowWidth, narrowHeight);
   }
   void CreateControl(ControlId id, const Control& row) override {
     const val name(row.name), text(row.text), face(row.font.face);
@@ -110,9 +134,18 @@ class WebBackend : public Backend {
         if (step.type == DrawStep::Type::Text) pictureTexts.call<void>("push", val(step.text));
       }
     }
-    const std::vector<std::int32_t> numbers = NumbersOf(row);
+    val captions = val::array();
+    std::vector<std::int32_t> numbers = NumbersOf(row);
+    for (const GridColumn& column : row.columns) {
+      captions.call<void>("push", val(column.caption));
+      const std::vector<std::int32_t> more = NumbersOf(column);
+      numbers.insert(numbers.end(), more.begin(), more.end());
+    }
+    val pages = val::array();
+    for (const std::string& page : row.pages) pages.call<void>("push", val(page));
+    const val label(row.label);
     Dom().call<void>("createControl", id, View(numbers), name, text, face, row.picture ? View(picture) : val::null(),
-                     pictureTexts);
+                     pictureTexts, label, captions, pages);
   }
   bool TakesFocus(ControlId id) override { return Dom().call<bool>("takesFocus", id); }
   void SetFocus(ControlId id) override { Dom().call<void>("setFocus", id); }
@@ -169,6 +202,7 @@ class WebBackend : public Backend {
     Dom().call<void>("setFill", id, fill, description);
   }
   bool Checked(ControlId id) override { return Dom().call<bool>("checked", id); }
+  void SetChecked(ControlId id, bool checked) override { Dom().call<void>("setChecked", id, checked); }
   int SliderPosition(ControlId id) override { return Dom().call<int>("sliderPosition", id); }
   void StartTimer(ControlId id, int period) override { Dom().call<void>("startTimer", id, period); }
   void StopTimer(ControlId id) override { Dom().call<void>("stopTimer", id); }
@@ -179,16 +213,26 @@ class WebBackend : public Backend {
   void ChooseFile(const std::string& title, const std::string& patterns) override {
     Dom().call<void>("chooseFile", title, patterns);
   }
-  // Not yet built in the page: the grid, tab bar and slider operations.
-  void SetSliderRange(ControlId, int, int) override {}
-  void SetSliderPosition(ControlId, int) override {}
-  void SetGridRows(ControlId, int) override {}
-  void SetGridCell(ControlId, int, int, const std::string&, int, const std::string&) override {}
-  void SetGridTop(ControlId, int) override {}
-  void SetGridCurrent(ControlId, int, int) override {}
-  void SetGridEditable(ControlId, bool) override {}
-  void SetTabPage(ControlId, int) override {}
-  void SetVisible(ControlId, bool) override {}
+  // The program's own moves: the page raises no input for them.
+  void SetSliderRange(ControlId id, int minimum, int maximum) override {
+    Dom().call<void>("setSliderRange", id, minimum, maximum);
+  }
+  void SetSliderPosition(ControlId id, int position) override { Dom().call<void>("setSliderPosition", id, position); }
+
+  void SetGridRows(ControlId id, int rows) override { Dom().call<void>("setGridRows", id, rows); }
+  // Each write crosses as one call, whose page side touches that one cell.
+  void SetGridCell(ControlId id, int row, int column, const std::string& text, int marks,
+                   const std::string& description) override {
+    SetGridCellInPage(id, row, column, text.c_str(), marks, description.c_str());
+  }
+  void SetGridTop(ControlId id, int row) override { Dom().call<void>("setGridTop", id, row); }
+  void SetGridCurrent(ControlId id, int row, int column) override {
+    Dom().call<void>("setGridCurrent", id, row, column);
+  }
+  void SetGridEditable(ControlId id, bool editable) override { Dom().call<void>("setGridEditable", id, editable); }
+
+  void SetTabPage(ControlId id, int page) override { Dom().call<void>("setTabPage", id, page); }
+  void SetVisible(ControlId id, bool visible) override { Dom().call<void>("setVisible", id, visible); }
 
  private:
   struct Cached {
@@ -220,6 +264,11 @@ void DeliverFileFromPage(const std::string& name, const val& bytes) {
   Deliver({.kind = InputKind::FileReceived, .text = name, .bytes = StringOf(bytes)});
 }
 
+// A grid cell's edit, ended by the user: its column, row and the text typed.
+void DeliverCellEditFromPage(int control, int column, int row, const std::string& text) {
+  Deliver({.kind = InputKind::CellEdited, .control = control, .x = column, .y = row, .text = text});
+}
+
 // A paste outside the boxes, as UTF-8 bytes: it may be a whole program's
 // HEX text, which the page's encoder converts far faster than embind.
 void DeliverPasteFromPage(const val& bytes) { Deliver({.kind = InputKind::Pasted, .text = StringOf(bytes)}); }
@@ -245,6 +294,7 @@ EMSCRIPTEN_BINDINGS(toolkit_web_backend) {
   emscripten::function("tkDeliver", &tk::DeliverFromPage);
   emscripten::function("tkDeliverFile", &tk::DeliverFileFromPage);
   emscripten::function("tkDeliverPaste", &tk::DeliverPasteFromPage);
+  emscripten::function("tkDeliverCellEdit", &tk::DeliverCellEditFromPage);
   emscripten::function("tkAcceptsTyped", &tk::AcceptsTypedFromPage);
   emscripten::function("tkRunPosted", &tk::RunPosted);
 }
