@@ -17,13 +17,23 @@ export const ENGINES = (process.env.BROWSER_ENGINES || 'chromium,firefox,webkit'
 
 // What each engine can do under its driver here, for a test to skip what
 // one cannot, with the reason it prints.
+// touchPan: a finger's drag pans what it lies on (a scrolled box), as
+// against only telling the page of the touches.
 const CAN = {
-  chromium: { touch: true, clipboard: true, cdp: true, serviceWorker: true, deviceScale: true, fileChooser: true },
-  firefox: { touch: true, clipboard: true, cdp: false, serviceWorker: true, deviceScale: true, fileChooser: true },
+  chromium: {
+    touch: true, touchPan: true, clipboard: true, cdp: true, serviceWorker: true, deviceScale: true, fileChooser: true,
+  },
+  firefox: {
+    touch: true, touchPan: false, clipboard: true, cdp: false, serviceWorker: true, deviceScale: true, fileChooser: true,
+  },
   webkit: WEBKIT_CAN,
 };
 const CANNOT = {
-  firefox: { cdp: 'puppeteer drives Firefox through WebDriver BiDi, which has no DevTools protocol' },
+  firefox: {
+    cdp: 'puppeteer drives Firefox through WebDriver BiDi, which has no DevTools protocol',
+    touchPan: "headless Firefox hands WebDriver's touches to the page but pans nothing with them, not even a " +
+      'plain scrolled box',
+  },
   webkit: WEBKIT_CANNOT,
 };
 
@@ -151,7 +161,7 @@ export async function stopServing(server) {
 // version. In WebKit, what the page's scripts say from the end of its load
 // on (see webkit.mjs; the engine's own messages are had by
 // browser.engineMessages there).
-async function watchedPage(browser, screen) {
+export async function watchedPage(browser, screen) {
   const page = await browser.newPage();
   if (screen) await page.setViewport(screen);
   const problems = [];

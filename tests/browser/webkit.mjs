@@ -37,12 +37,13 @@ import { Builder, By, Key, Origin } from 'selenium-webdriver';
 import { PNG } from 'pngjs';
 
 export const WEBKIT_CAN = {
-  touch: false, clipboard: true, cdp: false, serviceWorker: true, deviceScale: false, fileChooser: false,
+  touch: false, touchPan: false, clipboard: true, cdp: false, serviceWorker: true, deviceScale: false, fileChooser: false,
 };
 
 // Why each thing WebKitGTK cannot do here is missing, for the tests to print.
 export const WEBKIT_CANNOT = {
   touch: "WebKitGTK's driver makes touch input into mouse input",
+  touchPan: "WebKitGTK's driver makes touch input into mouse input",
   cdp: 'WebKitGTK has no DevTools protocol',
   deviceScale: "WebKitGTK's driver has no pixel ratio but 1",
   fileChooser: "classic WebDriver cannot answer the browser's file dialog: the file goes to the page's file input by " +

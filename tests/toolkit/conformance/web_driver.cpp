@@ -5,14 +5,29 @@
 // inserts typing (through beforeinput, which the typing filter sees) unless
 // the key down was cancelled, the key up; the pointer's and the mouse's
 // events of a click, a double click or a held button; Ctrl+V with its
-// paste; the backend's own file input answered; a file dragged and dropped.
+// paste; the backend's own file input answered, with one file or several; a
+// file dragged and dropped; a grid scrolled as a wheel or a finger scrolls
+// it, its cells clicked and edited from the keyboard; a tab clicked. What
+// the page shows is read as a user sees it (whether a control is laid out,
+// a grid's rows in its view) and hears it (the accessible name as aria-label,
+// aria-labelledby or the text give it).
+//
+// Opened with ?views, the page runs no case: it shows the views' window
+// (a memory grid of 4096 rows, a tab bar, a field named by its label, a
+// slider, and a narrow arrangement for a phone held upright) and keeps it,
+// for the browser tests to look at, audit, scroll with a finger and time.
 #include <emscripten.h>
+#include <emscripten/bind.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "driver.h"
+#include "radixcore/gbk.h"
 #include "toolkit/backend.h"
+#include "toolkit/toolkit.h"
 
 namespace conformance {
 namespace {
@@ -49,7 +64,43 @@ EM_JS(char*, SelectionOf, (int id), { return allocateUTF8(conformanceUser.select
 
 EM_JS(int, RemainingOf, (int id), { return tkDom.timerRemaining(id); });
 
+// Several files go into the dialog's answer one by one, then it is given.
+EM_JS(void, StageFile, (const char* name, const char* bytes, int length),
+      { conformanceUser.stageFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length)); });
+
+EM_JS(void, ChooseStagedFiles, (), { conformanceUser.chooseStaged(); });
+
+EM_JS(int, IsShown, (int id), { return conformanceUser.shown(id) ? 1 : 0; });
+
+EM_JS(char*, NameHeard, (int id), { return allocateUTF8(conformanceUser.heardName(id)); });
+
+EM_JS(void, ScrollGridTo, (int id, int row), { conformanceUser.scrollGrid(id, row); });
+
+EM_JS(void, ClickGridCell, (int id, int row, int column), { conformanceUser.clickCell(id, row, column); });
+
+EM_JS(void, EditGridCell, (int id, int row, int column, const char* typed, bool commit),
+      { conformanceUser.editCell(id, row, column, UTF8ToString(typed), commit); });
+
+EM_JS(char*, CellShown, (int id, int row, int column),
+      { return allocateUTF8(conformanceUser.shownCell(id, row, column)); });
+
+EM_JS(char*, CellHeard, (int id, int row, int column),
+      { return allocateUTF8(conformanceUser.heardCell(id, row, column)); });
+
+EM_JS(int, TopShown, (int id), { return conformanceUser.shownTop(id); });
+
+EM_JS(void, ClickTab, (int id, int page), { conformanceUser.choosePage(id, page); });
+
+EM_JS(int, PageShown, (int id), { return conformanceUser.shownPage(id); });
+
 EM_JS(void, Report, (int failed), { globalThis.conformanceResult = failed; });
+
+// A text the page made for the driver, freed once copied.
+std::string Taken(char* text) {
+  std::string copy(text);
+  free(text);
+  return copy;
+}
 
 class WebDriver : public Driver {
  public:
@@ -86,26 +137,162 @@ class WebDriver : public Driver {
     DropFileOn(tk::ControlIdOf(control), name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   }
   std::string SelectedText(const ByteText& control) override {
-    char* selected = SelectionOf(tk::ControlIdOf(control));
-    std::string text(selected);
-    free(selected);
-    return text;
+    return Taken(SelectionOf(tk::ControlIdOf(control)));
   }
   int TimerRemaining(const ByteText& timer) override { return RemainingOf(tk::ControlIdOf(timer)); }
-  // Not yet driven on this backend: the views' controls.
-  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>&) override { Pending(); }
-  bool Shown(const ByteText&) override { return Pending(), false; }
-  std::string HeardName(const ByteText&) override { return Pending(), ""; }
-  void ScrollGrid(const ByteText&, int) override { Pending(); }
-  void ClickCell(const ByteText&, int, int) override { Pending(); }
-  void EditCell(const ByteText&, int, int, const std::string&, bool) override { Pending(); }
-  std::string ShownCell(const ByteText&, int, int) override { return Pending(), ""; }
-  std::string HeardCell(const ByteText&, int, int) override { return Pending(), ""; }
-  int ShownTop(const ByteText&) override { return Pending(), -1; }
-  void ChoosePage(const ByteText&, int) override { Pending(); }
-  int ShownPage(const ByteText&) override { return Pending(), -1; }
-  static void Pending() { ADD_FAILURE() << "not yet driven on this backend"; }
+  // A page keeps no path to a file the user chose, only what was read of
+  // it then: the file written anew is had by choosing it again, in the
+  // dialog the backend opens for that.
+  void RewriteChosenFile(const std::string&, const std::string&) override {}
+  void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
+    for (const auto& [name, bytes] : files) StageFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    ChooseStagedFiles();
+  }
+  bool Shown(const ByteText& control) override { return IsShown(tk::ControlIdOf(control)) != 0; }
+  std::string HeardName(const ByteText& control) override { return Taken(NameHeard(tk::ControlIdOf(control))); }
+  void ScrollGrid(const ByteText& grid, int row) override { ScrollGridTo(tk::ControlIdOf(grid), row); }
+  void ClickCell(const ByteText& grid, int row, int column) override {
+    ClickGridCell(tk::ControlIdOf(grid), row, column);
+  }
+  void EditCell(const ByteText& grid, int row, int column, const std::string& typed, bool commit) override {
+    EditGridCell(tk::ControlIdOf(grid), row, column, typed.c_str(), commit);
+  }
+  std::string ShownCell(const ByteText& grid, int row, int column) override {
+    return Taken(CellShown(tk::ControlIdOf(grid), row, column));
+  }
+  std::string HeardCell(const ByteText& grid, int row, int column) override {
+    return Taken(CellHeard(tk::ControlIdOf(grid), row, column));
+  }
+  int ShownTop(const ByteText& grid) override { return TopShown(tk::ControlIdOf(grid)); }
+  void ChoosePage(const ByteText& tabBar, int page) override { ClickTab(tk::ControlIdOf(tabBar), page); }
+  int ShownPage(const ByteText& tabBar) override { return PageShown(tk::ControlIdOf(tabBar)); }
 };
+
+// ---------------------------------------------------------------- the views
+
+EM_JS(int, ViewsWanted, (), { return new URLSearchParams(location.search).has('views') ? 1 : 0; });
+
+struct ViewsNames {
+  ByteText step = "按钮1"_gbk;
+  ByteText run = "按钮2"_gbk;
+  ByteText tabs = "视图页"_gbk;
+  ByteText memory = "内存表"_gbk;
+  ByteText crystalCaption = "标签1"_gbk;
+  ByteText crystal = "编辑框1"_gbk;
+  ByteText speed = "滑块条1"_gbk;
+};
+const ViewsNames& Views() {
+  static const ViewsNames names;
+  return names;
+}
+
+constexpr int kMemoryRows = 4096;  // 64 KB, 16 bytes a row
+constexpr int kMemoryColumns = 17;
+
+// What the memory holds: a pattern that changes with each refresh, so that
+// every refresh writes every cell shown.
+int refreshes = 0;
+int ByteAt(int address) { return (address * 7 + refreshes * 13) & 0xFF; }
+
+std::string Hex(int value, int digits) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// The rows in view written as a board's view writes them: the address,
+// then each byte with its marks and what a screen reader says of it.
+void FillMemoryView() {
+  const int top = tk::GetGridTop(Views().memory);
+  const int rows = tk::GetGridRowsInView(Views().memory);
+  for (int row = top; row < top + rows && row < kMemoryRows; ++row) {
+    tk::SetGridCell(Views().memory, row, 0, Hex(row * 16, 4));
+    for (int column = 1; column < kMemoryColumns; ++column) {
+      const int address = row * 16 + column - 1;
+      const std::string value = Hex(ByteAt(address), 2);
+      int marks = tk::kCellPlain;
+      if (address % 11 == 0) marks |= tk::kCellChanged;
+      if (address >= 0x30 && address < 0x38) marks |= tk::kCellShaded;
+      if (address == 0x12) marks |= tk::kCellCurrent;
+      if (address == 0x25) marks |= tk::kCellFlagged;
+      tk::SetGridCell(Views().memory, row, column, value, marks,
+                      "地址 "_gbk + Hex(address, 4) + "H，值 "_gbk + value);
+    }
+  }
+}
+
+// A board's refresh of the memory view, timed from the program's side:
+// milliseconds for the 16 × 17 cells.
+double RefreshMemoryView() {
+  ++refreshes;
+  const double start = emscripten_get_now();
+  FillMemoryView();
+  return emscripten_get_now() - start;
+}
+
+tk::WindowLayout ViewsLayout() {
+  using tk::Kind;
+  tk::WindowLayout layout{.caption = "调试视图"_gbk, .outerWidth = 760, .outerHeight = 384, .controls = {}};
+  layout.escCloses = false;
+  // Upright on a phone: the slider below the grid, the window as wide as
+  // the grid.
+  layout.narrowWidth = 480;
+  layout.narrowHeight = 430;
+  auto& c = layout.controls;
+  c.push_back({.kind = Kind::Button, .name = Views().step, .x = 8, .y = 8, .width = 72, .height = 28,
+               .text = "单步"_gbk});
+  c.back().narrow = {8, 8, 72, 28};
+  c.push_back({.kind = Kind::Button, .name = Views().run, .x = 88, .y = 8, .width = 72, .height = 28,
+               .text = "运行"_gbk});
+  c.back().narrow = {88, 8, 72, 28};
+  c.push_back({.kind = Kind::TabBar, .name = Views().tabs, .x = 8, .y = 44, .width = 738, .height = 28});
+  c.back().pages = {"内存"_gbk, "设置"_gbk};
+  c.back().narrow = {8, 44, 458, 28};
+  // Sixteen rows in view: a one-pixel border, the captions' row, 16 × 16.
+  c.push_back({.kind = Kind::Grid, .name = Views().memory, .x = 8, .y = 76, .width = 458, .height = 274});
+  c.back().columns.push_back({.caption = "地址"_gbk, .width = 56, .rowHeader = true});
+  for (int column = 0; column < 16; ++column) {
+    c.back().columns.push_back({.caption = "+" + Hex(column, 1), .width = 24, .alignment = tk::Alignment::Centre,
+                                .editable = true});
+  }
+  c.back().rows = kMemoryRows;
+  c.back().tabBar = Views().tabs;
+  c.back().narrow = {8, 76, 458, 274};
+  c.push_back({.kind = Kind::Slider, .name = Views().speed, .x = 560, .y = 76, .width = 180, .height = 30,
+               .maximum = 100, .tickInterval = 10});
+  c.back().tabBar = Views().tabs;
+  c.back().narrow = {8, 360, 200, 30};
+  c.push_back({.kind = Kind::Label, .name = Views().crystalCaption, .x = 8, .y = 84, .width = 80, .height = 28,
+               .text = "晶振频率："_gbk});
+  c.back().tabBar = Views().tabs;
+  c.back().page = 1;
+  c.back().narrow = {8, 84, 80, 28};
+  c.push_back({.kind = Kind::EditBox, .name = Views().crystal, .x = 92, .y = 84, .width = 120, .height = 28,
+               .text = "11059200"});
+  c.back().tabBar = Views().tabs;
+  c.back().page = 1;
+  c.back().label = Views().crystalCaption;
+  c.back().narrow = {92, 84, 120, 28};
+  return layout;
+}
+
+void ShowViews() {
+  std::vector<tk::Binding> bindings;
+  bindings.push_back(tk::On(Views().memory, tk::EventKind::Scrolled, [] { FillMemoryView(); }));
+  // The program writes what the user typed, where it is a byte.
+  bindings.push_back(tk::On(Views().memory, tk::EventKind::CellEdited, [](const tk::EventArgs& edit) {
+    const int value = static_cast<int>(std::strtol(edit.text.c_str(), nullptr, 16));
+    if (edit.text.empty() || value > 0xFF) return;
+    tk::SetGridCell(Views().memory, edit.y, edit.x, Hex(value, 2), tk::kCellChanged);
+  }));
+  bindings.push_back(tk::On(Views().step, tk::EventKind::Clicked, [] {
+    tk::SetGridEditable(Views().memory, true);
+    RefreshMemoryView();
+  }));
+  tk::LoadWindow(ViewsLayout(), std::move(bindings));
+  FillMemoryView();
+  tk::SetGridCurrent(Views().memory, 1, 3);
+}
 
 }  // namespace
 
@@ -116,7 +303,14 @@ Driver& TheDriver() {
 
 }  // namespace conformance
 
+EMSCRIPTEN_BINDINGS(conformance_views) { emscripten::function("conformanceRefresh", &conformance::RefreshMemoryView); }
+
 int main(int argc, char** argv) {
+  if (conformance::ViewsWanted() != 0) {
+    tk::Initialise(argc, argv);
+    conformance::ShowViews();
+    return tk::RunEventLoop();
+  }
   testing::InitGoogleTest(&argc, argv);
   tk::Initialise(argc, argv);
   const int failed = RUN_ALL_TESTS();

@@ -35,12 +35,77 @@ function conformanceMouse(type, element, at, clicks, buttons) {
   }, at)));
 }
 
-// A file of the given name and bytes, in a DataTransfer as a drag or the
-// file dialog carries it.
+// Files of the given names and bytes, in a DataTransfer as a drag or the
+// file dialog carries them: [{ name, bytes }], or one file's name and bytes.
 function conformanceFiles(name, bytes) {
   const files = new DataTransfer();
-  files.items.add(new File([bytes], name));
+  const each = Array.isArray(name) ? name : [{ name: name, bytes: bytes }];
+  for (const file of each) files.items.add(new File([file.bytes], file.name));
   return files;
+}
+
+// The key a key code names, as a browser reports it beside the code: the
+// character typed for a printable key.
+const CONFORMANCE_KEYS = {
+  8: 'Backspace', 9: 'Tab', 13: 'Enter', 16: 'Shift', 17: 'Control', 18: 'Alt', 27: 'Escape', 32: ' ',
+  33: 'PageUp', 34: 'PageDown', 35: 'End', 36: 'Home', 37: 'ArrowLeft', 38: 'ArrowUp', 39: 'ArrowRight',
+  40: 'ArrowDown', 46: 'Delete', 113: 'F2',
+};
+
+function conformanceKey(type, keyCode, typed, autoRepeat) {
+  const printable = typed !== '' && typed.codePointAt(0) >= 32;
+  const key = new KeyboardEvent(type, {
+    bubbles: true, cancelable: true, repeat: !!autoRepeat, key: printable ? typed : CONFORMANCE_KEYS[keyCode] || '',
+  });
+  Object.defineProperty(key, 'keyCode', { get: function () { return keyCode; } });
+  return key;
+}
+
+// What a screen reader names an element by: the elements aria-labelledby
+// points at, else aria-label, else a field's label, else its text.
+function conformanceName(element) {
+  const labelledBy = (element.getAttribute('aria-labelledby') || '').trim();
+  if (labelledBy !== '') {
+    return labelledBy.split(/\s+/).map(function (id) { return document.getElementById(id); })
+      .filter(Boolean).map(function (label) { return label.textContent.trim(); }).join(' ');
+  }
+  const label = (element.getAttribute('aria-label') || '').trim();
+  if (label !== '') return label;
+  if (element.labels && element.labels.length > 0) {
+    return Array.from(element.labels).map(function (each) { return each.textContent.trim(); }).join(' ');
+  }
+  return element.textContent.trim();
+}
+
+// A grid's parts, as the page shows them: its scrolled view, its row
+// height (the captions' row is as high as every row), and the element of a
+// row the view holds (null for any other).
+function conformanceGrid(id) {
+  const element = tkDom.focusElement(id).closest('[role="grid"]');
+  const view = element.closest('.tk-grid-view') || element.querySelector('.tk-grid-view');
+  const rowHeight = element.querySelector('[role="row"][aria-rowindex="1"]').offsetHeight;
+  const rowElement = function (row) {
+    for (const each of view.querySelectorAll('[role="row"]')) {
+      if (each.getAttribute('aria-rowindex') === String(row + 2) && each.getClientRects().length > 0) return each;
+    }
+    return null;
+  };
+  return { element: element, view: view, rowHeight: rowHeight, rowElement: rowElement };
+}
+
+// The mouse's left button clicked at the middle of an element: the
+// pointer's and the mouse's events, the focus going where a press puts it.
+function conformanceClick(element) {
+  const box = element.getBoundingClientRect();
+  const at = { clientX: box.left + box.width / 2, clientY: box.top + box.height / 2 };
+  conformancePointer('pointerdown', element, at, 1);
+  if (conformanceMouse('mousedown', element, at, 1, 1)) {
+    const focusable = element.closest('button, input, [tabindex]');
+    if (focusable && document.activeElement !== focusable) focusable.focus();
+  }
+  conformancePointer('pointerup', element, at, 0);
+  conformanceMouse('mouseup', element, at, 1, 0);
+  conformanceMouse('click', element, at, 1, 0);
 }
 
 // A drag event carrying the transfer; an engine without DragEvent's
@@ -62,14 +127,31 @@ function conformanceCtrlV(type) {
 var conformanceUser = {
   held: null,  // the element a press holds and whether its mouse events follow
 
+  // The focus into the control first, unless it is in it already (in a
+  // grid's edit, say).
   press: function (id, keyCode, typed, autoRepeat) {
     const element = tkDom.focusElement(id);
-    if (document.activeElement !== element) element.focus();
-    const down = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, repeat: autoRepeat });
-    Object.defineProperty(down, 'keyCode', { get: function () { return keyCode; } });
-    if (!element.dispatchEvent(down) || typed === '' || typed.codePointAt(0) < 32) return;
-    // A read-only box takes no typing: the browser announces none.
-    if (element.readOnly) return;
+    if (!element.contains(document.activeElement)) element.focus();
+    this.key(keyCode, typed, autoRepeat, element.contains(document.activeElement) ? document.activeElement : element);
+  },
+
+  // A key down where the focus is, and what it types: the key down may
+  // have moved the focus (a grid opening its cell's edit), and the typing
+  // goes where the focus is then, as in a browser.
+  key: function (keyCode, typed, autoRepeat, target) {
+    if (!(target || document.activeElement).dispatchEvent(conformanceKey('keydown', keyCode, typed, autoRepeat)) ||
+        typed === '' || typed.codePointAt(0) < 32) {
+      return;
+    }
+    this.type(typed);
+  },
+
+  // Text typed where the focus is, as the browser puts typing in.
+  type: function (typed) {
+    const element = document.activeElement;
+    // Only a box takes typing; a read-only one takes none: the browser
+    // announces none.
+    if (!element.setRangeText || element.selectionStart === null || element.readOnly) return;
     // What the key types goes in as the browser puts typing in: announced by
     // a cancellable beforeinput, where the typing filter sees it, then
     // inserted over the selection.
@@ -81,10 +163,18 @@ var conformanceUser = {
     element.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: typed }));
   },
 
+  // The key up goes where the focus is: to the control, unless its key
+  // down moved the focus inside it.
   release: function (id, keyCode, autoRepeat) {
-    const up = new KeyboardEvent('keyup', { bubbles: true, cancelable: true, repeat: autoRepeat });
-    Object.defineProperty(up, 'keyCode', { get: function () { return keyCode; } });
-    tkDom.focusElement(id).dispatchEvent(up);
+    const element = tkDom.focusElement(id);
+    const target = element.contains(document.activeElement) ? document.activeElement : element;
+    target.dispatchEvent(conformanceKey('keyup', keyCode, '', autoRepeat));
+  },
+
+  // A key pressed and let go where the focus is.
+  stroke: function (keyCode, typed) {
+    this.key(keyCode, typed || '', false);
+    document.activeElement.dispatchEvent(conformanceKey('keyup', keyCode, '', false));
   },
 
   // The left button down at x, y of the control. A cancelled pointerdown
@@ -171,6 +261,24 @@ var conformanceUser = {
     input.dispatchEvent(new Event('change', { bubbles: true }));
   },
 
+  // Several files picked at once, in this order: each staged, then the
+  // dialog's answer given (a dialog that takes one file would refuse it).
+  staged: [],
+
+  stageFile: function (name, bytes) {
+    this.staged.push({ name: name, bytes: bytes });
+  },
+
+  chooseStaged: function () {
+    const input = document.querySelector('input.tk-file');
+    const files = this.staged;
+    this.staged = [];
+    if (!input.multiple && files.length > 1) throw new Error('the file dialog takes one file only');
+    input.files = conformanceFiles(files).files;
+    input.dispatchEvent(new Event('input', { bubbles: true, composed: true }));
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+  },
+
   cancelDialog: function () {
     document.querySelector('input.tk-file').dispatchEvent(new Event('cancel', { bubbles: true }));
   },
@@ -190,6 +298,77 @@ var conformanceUser = {
   selection: function (id) {
     const field = tkDom.focusElement(id);
     return field.value.substring(field.selectionStart, field.selectionEnd);
+  },
+
+  // Laid out, as against hidden with its page or never shown (a timer).
+  shown: function (id) {
+    const element = tkDom.focusElement(id);
+    return !!element && element.nodeType === 1 && element.getClientRects().length > 0;
+  },
+
+  heardName: function (id) {
+    return conformanceName(tkDom.focusElement(id));
+  },
+
+  // The view scrolled as the wheel, the scroll bar or a finger scrolls it:
+  // the browser moves it, and tells the page with a scroll event.
+  scrollGrid: function (id, row) {
+    const grid = conformanceGrid(id);
+    grid.view.scrollTop = row * grid.rowHeight;
+  },
+
+  clickCell: function (id, row, column) {
+    const shown = conformanceGrid(id).rowElement(row);
+    if (shown) conformanceClick(shown.querySelectorAll('[role="gridcell"], [role="rowheader"]')[column]);
+  },
+
+  // From the keyboard, as a user reaches a cell: the focus into the grid,
+  // the arrows to the cell (a first one where there is no current cell),
+  // F2, the new text typed over the old, Enter or Esc. A double click would
+  // open the edit too, but its clicks would choose the cell.
+  editCell: function (id, row, column, typed, commit) {
+    const grid = conformanceGrid(id);
+    grid.element.focus();
+    const current = function () { return tkDom.gridCurrent(id); };
+    if (current()[0] < 0) this.stroke(40);
+    for (let guard = 0; guard < 1000 && current()[0] !== row; ++guard) this.stroke(current()[0] < row ? 40 : 38);
+    for (let guard = 0; guard < 100 && current()[1] !== column; ++guard) this.stroke(current()[1] < column ? 39 : 37);
+    this.stroke(113);
+    const edit = document.activeElement;
+    if (edit === grid.element || !grid.element.contains(edit)) return;  // the cell takes no typing
+    edit.select();
+    for (const character of typed) this.type(character);
+    this.stroke(commit ? 13 : 27);
+  },
+
+  // A cell's text while its row lies whole in the view; "" otherwise.
+  shownCell: function (id, row, column) {
+    const grid = conformanceGrid(id);
+    const shown = grid.rowElement(row);
+    if (!shown) return '';
+    // Below the captions' row, which stays at the view's top.
+    const top = shown.offsetTop + shown.offsetParent.offsetTop - grid.view.scrollTop;
+    if (top < grid.rowHeight - 0.5 || top + shown.offsetHeight > grid.view.clientHeight + 0.5) return '';
+    return shown.querySelectorAll('[role="gridcell"], [role="rowheader"]')[column].textContent;
+  },
+
+  heardCell: function (id, row, column) {
+    const shown = conformanceGrid(id).rowElement(row);
+    return shown ? conformanceName(shown.querySelectorAll('[role="gridcell"], [role="rowheader"]')[column]) : '';
+  },
+
+  shownTop: function (id) {
+    const grid = conformanceGrid(id);
+    return Math.round(grid.view.scrollTop / grid.rowHeight);
+  },
+
+  choosePage: function (id, page) {
+    conformanceClick(tkDom.focusElement(id).closest('[role="tablist"]').querySelectorAll('[role="tab"]')[page]);
+  },
+
+  shownPage: function (id) {
+    const tabs = tkDom.focusElement(id).closest('[role="tablist"]').querySelectorAll('[role="tab"]');
+    return Array.prototype.findIndex.call(tabs, function (tab) { return tab.getAttribute('aria-selected') === 'true'; });
   },
 
   windowShown: function () {
