@@ -82,6 +82,8 @@ class Board {
   };
   Loaded Load(std::string_view file);
   bool has_program() const { return machine_.has_program(); }
+  // The addresses the program's file wrote; nullptr before a program.
+  const mcs51::Cpu::LoadedMap* loaded() const { return loaded_.get(); }
 
   // ---- The learner's input, recorded in the history.
   // The reset key: the program starts again; RAM keeps what it held.

@@ -1,6 +1,7 @@
 #pragma once
-// The board's window: the handlers that tie the controls to the board, and
-// the loop that runs the program between the window's frames.
+// The board's window: the handlers that tie the controls to the board and
+// its debugger, the loop that runs the program between the window's
+// frames, and the views that show the state at each stop.
 
 #include <array>
 #include <memory>
@@ -8,7 +9,8 @@
 #include <vector>
 
 #include "board51/board.h"
-#include "board51/terminal_text.h"
+#include "board51/symbols.h"
+#include "board51/views.h"
 #include "toolkit/toolkit.h"
 
 namespace board51 {
@@ -23,11 +25,15 @@ inline constexpr double kFullSpeedBudgetMilliseconds = 12;
 // In real time, the most of the machine's time one frame's running may
 // take: more than a frame's own 16.7 ms would leave the window behind.
 inline constexpr double kRealTimeBudgetMilliseconds = 14;
-// How long a message holds the status line while the board runs.
-inline constexpr double kMessageMilliseconds = 4000;
-
 // How often the status line's counters are rewritten while the board runs.
 inline constexpr double kStatusMilliseconds = 250;
+// How often the views follow a running board: ten times a second at most.
+inline constexpr double kViewsMilliseconds = 100;
+// A crystal or a rate typed into its field takes effect this long after
+// the last key, if Enter or leaving the field did not apply it before.
+inline constexpr int kSettleMilliseconds = 800;
+// The history slider's steps.
+inline constexpr int kSliderSteps = 1000;
 
 // A lamp as the window last drew it: the share its shade follows, and the
 // step of light shown; step 0 is dark.
@@ -39,30 +45,47 @@ struct LampView {
 // Everything the window's handlers share, alive while the window is open.
 struct Session {
   Board board;
+  Symbols symbols;
+  std::vector<std::string> symbolFiles;  // the names they came from
+  Listing listing;
+  // The values at the board's last stop, and those the views mark changes
+  // against: the stop before it while stopped, that stop while running.
+  Values lastStop;
+  Values compareWith;
   bool running = false;
   double lastFrame = -1;       // the frame time the board last ran to; -1 none yet
   double cycleDebt = 0;        // real time's cycles not yet run: the fractions
   std::array<LampView, kSegmentLamps> segmentViews{};
   std::array<LampView, kLeds> ledViews{};
-  ByteText message;            // held in the status line
-  double messageSince = -1;    // frame time it was shown; -1 until a frame
   ByteText shownStatus;        // what the status line holds now
   double statusAt = -1;        // frame time the status line was last written
+  double viewsAt = -1;         // frame time the views were last written
   // The speed against real time, over the last half second.
   double speedWall = 0;
   double speedSimulated = 0;
   double speed = 0;
+  // The program: the file or example it came from. An example may set its
+  // own crystal; the learner's own file runs at the learner's.
+  ByteText programName;
+  bool fromExample = false;
+  double learnerCrystal = 11059200;
+  // A crystal or rate typed but not applied yet.
+  bool crystalTyped = false;
+  bool baudTyped = false;
 };
 
 // The session of the open window; nullptr before it is created and after
 // it has closed.
 Session* CurrentSession();
 
-// Loads an Intel HEX file's text as the program, or says in the status
-// line what is wrong with it; the program loaded before stays then.
+// Loads an Intel HEX file's text as the program, or says what is wrong with
+// it; the program loaded before stays then.
 void LoadProgram(const ByteText& name, std::string_view file);
+// A file the learner chose or dropped: a program, or its symbols.
+void ReceiveFile(const ByteText& name, std::string_view bytes);
 // One frame: the board runs for the time since the last, the lamps, the
-// terminal and the status line show what it did.
+// terminal, the status line and (ten times a second) the views show what
+// it did.
 void OnFrame(double milliseconds);
 
 // The lamp of the display's segment, digit-major as the board counts them.

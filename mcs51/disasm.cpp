@@ -83,7 +83,11 @@ std::string Bit(std::uint8_t bit) {
 
 }  // namespace
 
-Disassembly Disassemble(const std::uint8_t bytes[3], std::uint16_t address) {
+Disassembly Disassemble(const std::uint8_t bytes[3], std::uint16_t address, const DisassemblyNames* names) {
+  const auto target = [names](unsigned value) {
+    const std::string label = names ? names->CodeLabel(static_cast<std::uint16_t>(value)) : std::string();
+    return label.empty() ? Hex(value, 4) : label;
+  };
   const Opcode& row = kOpcodes[bytes[0]];
   const auto next = static_cast<std::uint16_t>(address + row.bytes);
   Disassembly result;
@@ -102,17 +106,20 @@ Disassembly Disassemble(const std::uint8_t bytes[3], std::uint16_t address) {
     const int index = field.back() == '2' ? 2 : 1;
     const std::uint8_t operand = bytes[index];
     if (field == "a11") {
-      result.text += Hex((next & 0xF800u) | ((bytes[0] & 0xE0u) << 3) | bytes[1], 4);
-    } else if (field == "a16" || field == "w") {
+      result.text += target((next & 0xF800u) | ((bytes[0] & 0xE0u) << 3) | bytes[1]);
+    } else if (field == "a16") {
+      result.text += target(unsigned{bytes[1]} << 8 | bytes[2]);
+    } else if (field == "w") {
       result.text += Hex(unsigned{bytes[1]} << 8 | bytes[2], 4);
     } else if (field[0] == 'd') {
-      result.text += Direct(operand);
+      const std::string name = names && operand < 0x80 ? names->DataName(operand) : std::string();
+      result.text += name.empty() ? Direct(operand) : name;
     } else if (field[0] == 'b') {
       result.text += Bit(operand);
     } else if (field[0] == 'i') {
       result.text += Hex(operand, 2);
     } else {  // r: a relative jump, shown as its target
-      result.text += Hex(static_cast<std::uint16_t>(next + static_cast<std::int8_t>(operand)), 4);
+      result.text += target(static_cast<std::uint16_t>(next + static_cast<std::int8_t>(operand)));
     }
   }
   return result;

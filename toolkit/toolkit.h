@@ -154,7 +154,8 @@ struct Control {
   ByteText label{};
 
   // Where the control sits when the window shows its narrow arrangement.
-  // Unused unless the layout has one (WindowLayout::narrowWidth).
+  // Unused unless the layout has one (WindowLayout::narrowWidth). A grid
+  // keeps its height there: the rows it shows are the same in both.
   Rect narrow{};
 };
 

@@ -55,6 +55,9 @@ std::string DisplayShown() {
 
 std::string Status() { return Utf8FromGbk(tk::GetText(N().status)); }
 bool StatusHas(const std::string& part) { return Status().find(part) != std::string::npos; }
+// What the board has to say: why it stopped, what a load did.
+std::string Message() { return Utf8FromGbk(tk::GetText(N().message)); }
+bool MessageHas(const std::string& part) { return Message().find(part) != std::string::npos; }
 
 class BoardWindowQt : public ::testing::Test {
  protected:
@@ -129,7 +132,7 @@ TEST_F(BoardWindowQt, AProgramThroughTheDialogADropOrAPaste) {
   }, 2000));
   dialog->selectFile(WriteFile("p1.hex", HexText({0x75, 0x90, 0xFE, 0x80, 0xFE})));
   static_cast<QDialog*>(dialog)->accept();  // as its Open button does
-  EXPECT_TRUE(QTest::qWaitFor([] { return StatusHas("已载入 p1.hex"); }, 1000)) << Status();
+  EXPECT_TRUE(QTest::qWaitFor([] { return MessageHas("已载入 p1.hex"); }, 1000)) << Message();
   EXPECT_TRUE(QTest::qWaitFor([] { return tk::GetFillColor(N().leds[0]) == seg7demo::kLampLit; }, 1000));
 
   Drop(WriteFile("p2.hex", HexText({0x75, 0x90, 0xFD, 0x80, 0xFE})), W(N().terminal));
@@ -156,7 +159,7 @@ TEST_F(BoardWindowQt, TheWindowAnswersWithin100MsWhateverTheProgramDoes) {
   // A runaway first: interrupts off and a jump to itself, at full speed.
   QTest::mouseClick(W(N().fullSpeed), Qt::LeftButton);
   Drop(WriteFile("runaway.hex", HexText({0xC2, 0xAF, 0x80, 0xFE})), W(N().status));
-  ASSERT_TRUE(QTest::qWaitFor([] { return StatusHas("已载入 runaway.hex"); }, 2000)) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([] { return MessageHas("已载入 runaway.hex"); }, 2000)) << Message();
   QTest::qWait(300);
   Click(N().pauseButton);
   EXPECT_TRUE(QTest::qWaitFor([] { return StatusHas("已暂停"); }, 100)) << "a runaway: " << Status();
@@ -164,7 +167,7 @@ TEST_F(BoardWindowQt, TheWindowAnswersWithin100MsWhateverTheProgramDoes) {
   for (const Row& row : rows) {
     QTest::qWait(100);
     Drop(WriteFile("file.hex", row.file), W(N().source));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return StatusHas(row.said); }, 100)) << row.name << ": " << Status();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MessageHas(row.said); }, 100)) << row.name << ": " << Message();
   }
 }
 

@@ -55,6 +55,7 @@ std::string DisplayShown() {
 }
 
 std::string Status() { return Utf8FromGbk(tk::GetText(N().status)); }
+std::string Message() { return Utf8FromGbk(tk::GetText(N().message)); }
 
 class BoardWindow : public ::testing::Test {
  protected:
@@ -147,7 +148,7 @@ TEST_F(BoardWindow, Examples5And6SayHelloOnlyOnTheRightCrystal) {
   Wait(5000);  // the window has been open a while: the load's message still holds
   Example(5);
   Wait(1000);
-  EXPECT_NE(Status().find("已载入 ex5_hello.c"), std::string::npos) << Status();
+  EXPECT_NE(Message().find("已载入 例5"), std::string::npos) << Message();
   Wait(1500);
   EXPECT_NE(Utf8FromGbk(tk::GetText(N().terminal)).find("Hello\r\nHello\r\n"), std::string::npos);
   EXPECT_EQ(tk::GetText(N().crystal), "11059200");
@@ -165,13 +166,13 @@ TEST_F(BoardWindow, AFaultyFileOrPasteLeavesTheRunningProgram) {
   Example(1);
   Wait(1200);
   Fake().drop("bad.hex", ":0300000075E0\n");
-  EXPECT_NE(Status().find("载入 bad.hex 失败"), std::string::npos) << Status();
+  EXPECT_NE(Message().find("载入 bad.hex 失败"), std::string::npos) << Message();
   Wait(1000);
   EXPECT_EQ(DigitShown(0), '2') << "the example runs on";
   Fake().pasteKey(Id(N().runButton), "随便一段文字");
-  EXPECT_NE(Status().find("粘贴的文本"), std::string::npos) << Status();
+  EXPECT_NE(Message().find("粘贴的文本"), std::string::npos) << Message();
   Fake().pasteKey(Id(N().runButton), HexText({0x75, 0x90, 0x0F, 0x80, 0xFE}));
-  EXPECT_NE(Status().find("已载入"), std::string::npos) << Status();
+  EXPECT_NE(Message().find("已载入"), std::string::npos) << Message();
   Wait(100);
   EXPECT_EQ(Fake().description(Id(N().leds[0])), "灭");  // P1 = 0Fh: the high four are low, and lit
   EXPECT_EQ(Fake().description(Id(N().leds[7])), "亮");
@@ -180,7 +181,7 @@ TEST_F(BoardWindow, AFaultyFileOrPasteLeavesTheRunningProgram) {
 TEST_F(BoardWindow, TheReservedOpcodeStopsTheBoardAndSaysWhere) {
   Fake().drop("stop.hex", HexText({0x00, 0xA5}));
   Wait(100);
-  EXPECT_NE(Status().find("0xA5"), std::string::npos) << Status();
+  EXPECT_NE(Message().find("0xA5"), std::string::npos) << Message();
   EXPECT_FALSE(tk::GetFrameTimerRunning(N().frames));
   Click(N().resetButton);
   Click(N().stepButton);
