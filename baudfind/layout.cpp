@@ -13,7 +13,8 @@ tk::WindowLayout BaudFindLayout() {
   tk::WindowLayout layout{.caption = "寻找波特率"_gbk, .outerWidth = 479, .outerHeight = 258};
   layout.controls = {
       {.kind = EditBox, .name = names.crystalBox, .x = 64, .y = 8, .width = 72, .height = 24, .text = "12000000",
-       .font = {}, .textColor = tk::kBlack, .backColor = tk::kWhite, .alignment = tk::Alignment::Centre},
+       .font = {}, .textColor = tk::kBlack, .backColor = tk::kWhite, .alignment = tk::Alignment::Centre,
+       .label = names.crystalLabel},
       {.kind = Label, .name = names.crystalLabel, .x = 8, .y = 8, .width = 64, .height = 24, .text = "晶振频率："_gbk,
        .font = {}, .textColor = tk::kBlack, .backColor = tk::kDefaultColor},
       {.kind = CheckBox, .name = names.doublingBox, .x = 208, .y = 8, .width = 80, .height = 24,

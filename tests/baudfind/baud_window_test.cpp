@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -78,6 +79,14 @@ TEST_F(BaudWindow, OpensReadyForTheCrystal) {
   EXPECT_EQ(tk::GetText(names.outputBox), "");
   EXPECT_FALSE(tk::GetChecked(names.doublingBox));
   EXPECT_EQ(QApplication::focusWidget(), tk::testing::Widget(names.crystalBox));
+}
+
+// A screen reader names the crystal field by the caption beside it, as it
+// names every other field by what it is, not by its layout name.
+TEST_F(BaudWindow, TheCrystalFieldIsHeardByItsCaption) {
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(tk::testing::Widget(names.crystalBox));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("晶振频率"));
 }
 
 TEST_F(BaudWindow, ClickListsEveryReloadAndReportsProgress) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -144,6 +145,39 @@ TEST_F(BoardWindowQt, AProgramThroughTheDialogADropOrAPaste) {
   QTest::keyClick(W(N().stepButton), Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(QTest::qWaitFor([] { return tk::GetFillColor(N().leds[2]) == seg7demo::kLampLit; }, 1000))
       << Status();
+}
+
+// The dialog opens in the folder of the program chosen last, and 重新载入
+// loads the same file again as it is now, rebuilt.
+TEST_F(BoardWindowQt, TheDialogKeepsItsFolderAndReloadReadsTheFileAgain) {
+  const auto openDialog = [this] {
+    Click(N().loadButton);
+    QFileDialog* dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+      }
+      return dialog != nullptr;
+    }, 2000));
+    return dialog;
+  };
+  QFileDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  const QString program = WriteFile("blink.hex", HexText({0x75, 0x90, 0xFE, 0x80, 0xFE}));
+  dialog->selectFile(program);
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(QTest::qWaitFor([] { return tk::GetFillColor(N().leds[0]) == seg7demo::kLampLit; }, 1000)) << Message();
+
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(files_.path()).canonicalPath());
+  dialog->reject();
+
+  WriteFile("blink.hex", HexText({0x75, 0x90, 0x7F, 0x80, 0xFE}));  // rebuilt: P1.7 instead of P1.0
+  Click(N().reloadButton);
+  EXPECT_TRUE(QTest::qWaitFor([] { return tk::GetFillColor(N().leds[7]) == seg7demo::kLampLit; }, 1000)) << Message();
+  EXPECT_NE(tk::GetFillColor(N().leds[0]), seg7demo::kLampLit);
+  EXPECT_TRUE(MessageHas("已载入 blink.hex")) << Message();
 }
 
 TEST_F(BoardWindowQt, TheWindowAnswersWithin100MsWhateverTheProgramDoes) {

@@ -70,12 +70,8 @@ class GridDelegate : public QStyledItemDelegate {
       painter->fillRect(option.rect, option.palette.button());
     }
     if (look.text && !look.text->isEmpty()) {
-      if (margin_ < 0) {
-        margin_ = (option.widget ? option.widget->style() : QApplication::style())
-                      ->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-      }
       painter->setPen(look.marks & kCellChanged ? GridColours::changedText() : option.palette.color(QPalette::Text));
-      painter->drawText(option.rect.adjusted(margin_, 0, -margin_, 0),
+      painter->drawText(option.rect.adjusted(kCellMargin, 0, -kCellMargin, 0),
                         static_cast<int>(model_->alignmentOf(column)) | Qt::TextSingleLine, *look.text);
     }
     // The keyboard's cursor shows whenever the grid has the focus, however
@@ -142,7 +138,9 @@ class GridDelegate : public QStyledItemDelegate {
  private:
   Grid* grid_;
   GridModel* model_;
-  mutable int margin_ = -1;  // the style's, once asked
+  // Two pixels each side, as the page draws them: a byte's two hex digits
+  // fit the 18 px columns of the memory views.
+  static constexpr int kCellMargin = 2;
 };
 
 }  // namespace

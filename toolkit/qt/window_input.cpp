@@ -105,6 +105,9 @@ QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std
   if (!patterns.empty()) filters << ToQString(patterns);
   filters << QStringLiteral("所有文件 (*)");
   dialog->setNameFilters(filters);
+  // The folder the files chosen or dropped last came from: a learner
+  // rebuilding a program picks it again from there.
+  if (!LastFiles().isEmpty()) dialog->setDirectory(QFileInfo(LastFiles().front()).absolutePath());
   // Delivered once the dialog has closed and finished with itself, so that
   // a handler may open it again or close the window; several files one by
   // one, in the order chosen.
