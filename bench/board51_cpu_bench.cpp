@@ -96,11 +96,15 @@ void BM_Example2At12MHz(benchmark::State& state) {
     Span floor;
     if (floorFirst) floor = RunProbe(floorCommand);
     const Span board = RunProbe({probe, kBoardWarmSeconds, kSpanSeconds});
+    // The same board keeping no history: what the history costs.
+    const Span bare = RunProbe({probe, kBoardWarmSeconds, kSpanSeconds, "nohistory"});
     if (!floorFirst) floor = RunProbe(floorCommand);
-    if (!board.ok || !floor.ok) {
+    if (!board.ok || !floor.ok || !bare.ok) {
       state.SkipWithError("a probe did not report");
       break;
     }
+    state.counters["no_history_cpu_percent"] = 100 * bare.cpu / bare.wall;
+    state.counters["history_ratio"] = (board.cpu / board.wall) / (bare.cpu / bare.wall);
     state.SetIterationTime(board.wall);
     const double boardPercent = 100 * board.cpu / board.wall;
     const double floorPercent = 100 * floor.cpu / floor.wall;

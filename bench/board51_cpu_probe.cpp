@@ -1,17 +1,18 @@
 // The board as a learner runs it: its start exactly as main does, then a
 // click on 例2 (the multiplexed scan of "1234"), then 12000000 typed into
-// 晶振频率(Hz) (the example sets 11059200; the release of the last key
-// applies the new crystal). The board then runs in real time on its frame
-// timer. After a warm-up that outlasts the status line's load message, the
+// 晶振频率(Hz) (the example sets 11059200; Enter applies the new crystal).
+// The board then runs in real time on its frame timer, keeping its history
+// unless the probe is told "nohistory". After a warm-up that outlasts the status line's load message, the
 // probe measures the process's processor time, the frames and the board's
 // own seconds over a stretch of wall time, prints them (frame_span.h) and
 // closes the window.
 //
-// Usage: board51_cpu_probe [WARM_SECONDS SPAN_SECONDS]
+// Usage: board51_cpu_probe [WARM_SECONDS SPAN_SECONDS [nohistory]]
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "board51/board_window.h"
 #include "board51/layout.h"
@@ -40,8 +41,9 @@ int main(int argc, char** argv) {
   const board51::Names& names = board51::ControlNames();
   QTest::mouseClick(tk::testing::Widget(names.examples[1]), Qt::LeftButton);
   tk::SetText(names.crystal, "12000000");
-  QTest::keyRelease(tk::testing::Widget(names.crystal), Qt::Key_0);
+  QTest::keyClick(tk::testing::Widget(names.crystal), Qt::Key_Return);
   board51::Session* session = board51::CurrentSession();
+  if (session != nullptr && argc > 3 && std::string(argv[3]) == "nohistory") session->board.SetHistoryEnabled(false);
   if (session == nullptr || !session->running || session->board.crystal() != kCrystalHz) {
     return Fail("例2 is not running at 12 MHz");
   }

@@ -29,7 +29,7 @@ chosen() { [[ " ${sections[*]} " == *" $1 "* ]]; }
 benches=()
 for section in "${sections[@]}"; do
   case $section in
-    board51) benches+=(board51_bench board51_cpu_bench) ;;
+    board51) benches+=(board51_bench board51_cpu_bench board51_history_bench) ;;
     *) benches+=("${section}_bench") ;;
   esac
 done
@@ -71,6 +71,7 @@ if chosen toolkit; then
 fi
 if chosen board51; then
   QT_QPA_PLATFORM=offscreen run board51_bench board51_keys
+  run board51_history_bench board51_history
 fi
 if chosen startup || chosen board51; then
   (
@@ -160,6 +161,24 @@ if chosen board51; then
   row "board51: the same, frames shown" "$(figure board51_cpu BM_Example2At12MHz frames_per_second)" \
     "$(figure board51_cpu BM_Example2At12MHz floor_frames_per_second)" "/s" 1 - -
   row "board51: the same, board seconds per second" "$(figure board51_cpu BM_Example2At12MHz speed)" - x 1 - -
+  # The history: its floor is the same board keeping none, in the same
+  # turns; then the board alone at full speed, one step back anywhere in the
+  # last minute, and the memory a minute's history holds.
+  row "board51: 例2 at 12 MHz, history on vs off (Xvfb)" "$board" \
+    "$(figure board51_cpu BM_Example2At12MHz no_history_cpu_percent)" "% core" 1 ratio 1.25 \
+    "$(figure board51_cpu BM_Example2At12MHz history_ratio)"
+  row "board51: 30 s of 例2 at full speed, history on" "$(figure board51_history BM_RunWithHistory time)" \
+    "$(figure board51_history BM_RunWithoutHistory time)" ms 1 ratio 1.25
+  row "board51: one step back, last 60 s, median" "$(figure board51_history BM_StepBack step_back_ms_median)" \
+    - ms 1 max 16
+  row "board51: one step back, last 60 s, worst" "$(figure board51_history BM_StepBack step_back_ms_max)" \
+    - ms 1 max 16
+  row "board51: going to a point of the last 60 s, worst" "$(figure board51_history BM_StepBack go_to_ms_max)" \
+    - ms 1 - -
+  row "board51: a minute's history of 例2" "$(figure board51_history BM_HistoryMemoryExample2 heap_mb)" \
+    - MiB 1 max 64
+  row "board51: a minute's history, all of XRAM rewritten" \
+    "$(figure board51_history BM_HistoryMemoryAllOfXram heap_mb)" - MiB 1 max 64
   row "board51: K1 to LED4's change (例4), worst" "$(figure board51_keys BM_KeyToLampExample4 frames_max)" \
     - frames 1 max 1
   row "board51: K1 to LED4's change (例4), median" "$(figure board51_keys BM_KeyToLampExample4 time)" \

@@ -956,7 +956,10 @@ std::string Qualified(const Symbol& symbol) {
 }
 
 std::string WithOffset(std::string name, std::uint32_t offset) {
-  if (offset != 0) name += "+" + std::to_string(offset);
+  if (offset != 0) {
+    name += '+';
+    name += std::to_string(offset);
+  }
   return name;
 }
 
