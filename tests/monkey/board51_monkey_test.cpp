@@ -1,7 +1,9 @@
 // Random users against the board: clicks, held keys, keys, pastes of random
-// text and of random programs in Intel HEX, the settings flipped, frames
-// out of turn. The lamps keep to their shades, the terminal and the status
-// line to plain lines, the frames run exactly while the board does, and no
+// text and of random programs in Intel HEX, the settings flipped, the
+// debugger's steps, breakpoints, watches and going back, the history's
+// slider, frames out of turn. The lamps keep to their shades, the terminal,
+// the status line and the messages to plain lines, the frames run exactly
+// while the board does, a stopped board's views show where it stands, and no
 // dialog is left in the way.
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTest>
+#include <cstdio>
 
 #include "board51/board_window.h"
 #include "board51/names.h"
@@ -58,6 +61,14 @@ void CheckBoard(const monkey::Event&, const monkey::Outcome&) {
   EXPECT_FALSE(tk::GetText(names.status).empty());
   ExpectPlainLines(names.status, true);
   ExpectPlainLines(names.terminal, false);
+  ExpectPlainLines(names.message, false);
+  // A stopped board's registers show its PC.
+  if (!session->running && session->board.has_program() && tk::GetTabPage(names.pages) == kDebugPage) {
+    char pc[8];
+    std::snprintf(pc, sizeof pc, "%04X", session->board.cpu().pc());
+    EXPECT_EQ(tk::GetGridCell(names.registers, 12, 1), pc);
+  }
+  EXPECT_LE(session->board.HistoryBytes(), kHistoryBytes);
 }
 
 class BoardMonkeyRun : public ::testing::TestWithParam<std::uint64_t> {
@@ -73,12 +84,16 @@ TEST_P(BoardMonkeyRun, TheBoardKeepsItsShapeWhateverTheUserDoes) {
   const Names& names = ControlNames();
   monkey::Targets targets{
       .buttons = {names.runButton, names.pauseButton, names.stepButton, names.resetButton, names.sendButton,
-                  names.clearButton},
-      .checkBoxes = {names.fullSpeed, names.otherWiring},
-      .sliders = {},
-      .timers = {},
+                  names.clearButton, names.stepOverButton, names.stepOutButton, names.runToButton,
+                  names.breakpointButton, names.stepBackButton, names.runBackButton, names.reloadButton,
+                  names.pasteButton, names.iramWatchButton, names.sfrWatchButton, names.xramGoButton},
+      .checkBoxes = {names.fullSpeed, names.otherWiring, names.chip8052, names.history},
+      .sliders = {names.timeSlider},
+      .timers = {names.settle},
       .hugePasteLength = 100'000,
   };
+  targets.checkBoxes.insert(targets.checkBoxes.end(), names.pinWatches.begin(), names.pinWatches.end());
+  targets.checkBoxes.insert(targets.checkBoxes.end(), names.warnings.begin(), names.warnings.end());
   const monkey::BoardTargets board{.frameTimers = {names.frames}, .hexPastes = true};
   targets.buttons.insert(targets.buttons.end(), names.examples.begin(), names.examples.end());
   targets.buttons.insert(targets.buttons.end(), names.keys.begin(), names.keys.end());

@@ -309,9 +309,13 @@ Outcome Deliver(const Event& event) {
       tk::testing::ReleaseSliderAt(event.control, event.position);
       break;
     case Action::CheckBoxClick:
-    case Action::ButtonClick:
-      QTest::mouseClick(tk::testing::Widget(event.control), Qt::LeftButton);
+    case Action::ButtonClick: {
+      // A control on a tab page that does not show cannot be clicked.
+      QWidget* widget = tk::testing::Widget(event.control);
+      if (!widget->isVisible()) return {.delivered = false};
+      QTest::mouseClick(widget, Qt::LeftButton);
       break;
+    }
     case Action::Tick:
       tk::testing::DeliverTick(event.control);
       break;
