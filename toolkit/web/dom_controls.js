@@ -110,6 +110,11 @@
     const box = document.createElement(row.multiLine ? 'textarea' : 'input');
     box.className = row.multiLine ? 'tk-notes' : 'tk-field';
     if (!row.multiLine) box.type = 'text';
+    // Code keeps its lines whole: a line wider than the box scrolls sideways.
+    if (row.multiLine && !row.wrap) {
+      box.classList.add('tk-whole-lines');
+      box.setAttribute('wrap', 'off');
+    }
     // The on-screen keyboard offers digits to the integer fields and
     // letters to the rest; nothing may rewrite what the user types.
     box.inputMode = row.inputMode !== InputMode.Normal ? 'numeric' : 'text';
@@ -380,11 +385,11 @@
   // a member of the font or the narrow place written as one word
   // (font.height: fontHeight), a function of the row by its own name.
   const ROW = ['kind', 'x', 'y', 'width', 'height', 'fontHeight', 'fontBold', 'textColor', 'backColor', 'multiLine',
-               'alignment', 'inputMode', 'minimum', 'maximum', 'position', 'tickInterval', 'pageStep', 'lineStep',
+               'wrap', 'alignment', 'inputMode', 'minimum', 'maximum', 'position', 'tickInterval', 'pageStep', 'lineStep',
                'shape', 'fill', 'readOnly', 'rows', 'rowHeight', 'gridRowsInView', 'narrowX', 'narrowY',
                'narrowWidth', 'narrowHeight'];
   const COLOURS = ['textColor', 'backColor', 'fill'];
-  const FLAGS = ['fontBold', 'multiLine', 'readOnly'];
+  const FLAGS = ['fontBold', 'multiLine', 'wrap', 'readOnly'];
   // A grid column's numbers, NumbersOf(const GridColumn&): each column's
   // follow the row's, in the columns' order.
   const COLUMN = ['width', 'alignment', 'rowHeader', 'editable'];

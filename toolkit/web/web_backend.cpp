@@ -55,6 +55,7 @@ std::vector<std::int32_t> NumbersOf(const Control& control) {
           static_cast<std::int32_t>(control.textColor),
           static_cast<std::int32_t>(control.backColor),
           control.multiLine ? 1 : 0,
+          control.wrap ? 1 : 0,
           static_cast<std::int32_t>(control.alignment),
           static_cast<std::int32_t>(control.inputMode),
           control.minimum,
