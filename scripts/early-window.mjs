@@ -4,7 +4,9 @@
 // window they build is written out as markup and a style sheet (the pages
 // allow no style attributes), inert, without the names a screen reader or
 // a test finds the real window by. The program's window replaces it the
-// moment it shows (dom_window.js).
+// moment it shows (dom_window.js). A window with a narrow arrangement for
+// narrow screens carries it too, as rules under .tk-narrow, for the page's
+// script to choose as the backend would (tkPlace.arrange).
 //
 // Usage: NODE_PATH=/usr/share/nodejs node early-window.mjs SITE PROGRAM OUTPUT.json
 //
@@ -58,6 +60,7 @@ Object.defineProperty(page.CSSStyleDeclaration.prototype, 'font', {
 });
 
 let outer = null;
+let narrowClient = null;
 page.Module = {
   instantiateWasm(imports, receive) {
     WebAssembly.instantiate(fs.readFileSync(`${siteDir}/${program}.wasm`), imports)
@@ -67,6 +70,11 @@ page.Module = {
   onAbort: (what) => errors.push(`abort: ${what}`),
 };
 page.eval(fs.readFileSync(`${siteDir}/${program}.js`, 'utf8'));
+const createWindow = page.tkDom.createWindow;
+page.tkDom.createWindow = function (caption, clientWidth, clientHeight, narrowWidth, narrowHeight) {
+  narrowClient = narrowWidth > 0 && narrowHeight > 0 ? { width: narrowWidth, height: narrowHeight } : null;
+  return createWindow.apply(this, arguments);
+};
 const showCentred = page.tkDom.showCentred;
 page.tkDom.showCentred = function (outerWidth, outerHeight) {
   outer = { width: outerWidth, height: outerHeight };
@@ -90,9 +98,45 @@ const rules = face ? [`:root { --tk-face: ${face}; }`] : [];
 // Every style the backend set on an element becomes a rule for its id;
 // where the page's script finds the bitmap faces would not be crisp (as the
 // backend does), a second rule draws the text in the outline face instead.
+// The frame's place and scale are the page script's.
+function declarationsOf(element, isFrame) {
+  const style = element.style;
+  const declarations = new Map();
+  for (let index = 0; index < style.length; ++index) {
+    const property = style[index];
+    if (isFrame && ['display', 'transform', 'left', 'top'].includes(property)) continue;
+    declarations.set(property, style.getPropertyValue(property));
+  }
+  const font = fonts.get(style);
+  if (font) declarations.set('font', font);
+  return declarations;
+}
+const originals = [frame, ...frame.querySelectorAll('*')];
+const normal = originals.map((element) => declarationsOf(element, element === frame));
+// The narrow arrangement: what differs from the layout's own, element by
+// element (the same elements, in the same order).
+let narrow = null;
+let narrowOuter = null;
+if (narrowClient) {
+  page.tkDom.arrange(true);
+  const arranged = [frame, ...frame.querySelectorAll('*')];
+  if (arranged.length !== originals.length) {
+    console.error(`${program}: the narrow arrangement has other elements than the window's own`);
+    process.exit(1);
+  }
+  narrow = arranged.map((element, at) => {
+    const differing = new Map();
+    const own = declarationsOf(element, element === frame);
+    for (const [property, value] of own) if (normal[at].get(property) !== value) differing.set(property, value);
+    for (const property of normal[at].keys()) if (!own.has(property)) differing.set(property, 'initial');
+    return differing;
+  });
+  narrowOuter = { width: parseInt(frame.style.width, 10), height: parseInt(frame.style.height, 10) };
+  page.tkDom.arrange(false);
+}
+const written = (declarations) => [...declarations].map(([property, value]) => `${property}: ${value}`).join('; ');
 let next = 0;
 const copy = frame.cloneNode(true);
-const originals = [frame, ...frame.querySelectorAll('*')];
 const copies = [copy, ...copy.querySelectorAll('*')];
 copies.forEach((element, at) => {
   const original = originals[at];
@@ -107,20 +151,15 @@ copies.forEach((element, at) => {
     element.textContent = original.value;
   }
   for (const name of ['role', 'aria-label', 'aria-description', 'data-control', 'data-name', 'data-scale']) element.removeAttribute(name);
-  const style = original.style;
-  const declarations = [];
-  for (let index = 0; index < style.length; ++index) {
-    const property = style[index];
-    if (element === copy && ['display', 'transform', 'left', 'top'].includes(property)) continue;
-    declarations.push(`${property}: ${style.getPropertyValue(property)}`);
-  }
-  const font = fonts.get(style);
-  if (font) declarations.push(`font: ${font}`);
   element.removeAttribute('style');
-  if (declarations.length === 0) return;
+  const own = normal[at];
+  const narrowed = narrow ? narrow[at] : new Map();
+  if (own.size === 0 && narrowed.size === 0) return;
   const id = `tk-early-${next++}`;
   element.setAttribute('id', id);
-  rules.push(`#${id} { ${declarations.join('; ')}; }`);
+  if (own.size > 0) rules.push(`#${id} { ${written(own)}; }`);
+  if (narrowed.size > 0) rules.push(`${element === copy ? `#${id}.tk-narrow` : `.tk-narrow #${id}`} { ${written(narrowed)}; }`);
+  const font = own.get('font');
   if (font && /"TkSongPx\d+", /.test(font)) {
     rules.push(`.tk-outline-text #${id} { font: ${font.replace(/"TkSongPx\d+", /, '')}; }`);
   }
@@ -130,6 +169,10 @@ copy.setAttribute('inert', '');
 copy.setAttribute('aria-hidden', 'true');
 copy.dataset.outerWidth = String(outer.width);
 copy.dataset.outerHeight = String(outer.height);
+if (narrowOuter) {
+  copy.dataset.narrowWidth = String(narrowOuter.width);
+  copy.dataset.narrowHeight = String(narrowOuter.height);
+}
 
 fs.writeFileSync(output, JSON.stringify({ markup: copy.outerHTML, style: rules.join('\n') + '\n' }));
 // The program's timers and the runtime would keep Node alive.

@@ -73,12 +73,11 @@
   // arrangement.
   function fit() {
     if (!dom.frame || !outer) return;
-    const roomWidth = document.documentElement.clientWidth, roomHeight = window.innerHeight;
-    const narrow = narrowOuter !== null && tkPlace.tooNarrow(roomWidth, outer.width, leastScale);
+    const chosen = tkPlace.arrange(document.documentElement.clientWidth, window.innerHeight,
+      { width: outer.width, height: outer.height, least: leastScale },
+      narrowOuter && { width: narrowOuter.width, height: narrowOuter.height, least: narrowLeast });
+    const narrow = chosen.narrow, placed = chosen.placed;
     arrange(narrow);
-    const placed = narrow
-      ? tkPlace.fit(roomWidth, roomHeight, narrowOuter.width, narrowOuter.height, narrowLeast, true)
-      : tkPlace.fit(roomWidth, roomHeight, outer.width, outer.height, leastScale);
     dom.scale = placed.scale;
     // The title bar's text is the style sheet's: its face follows the same
     // rule as the controls'.
@@ -278,6 +277,13 @@
 
     narrow: function () {
       return dom.narrowShown;
+    },
+
+    // For the site's build (scripts/early-window.mjs), which writes the
+    // window as it stands at the start in both arrangements: the controls
+    // at their places in the one asked for.
+    arrange: function (narrow) {
+      arrange(narrow);
     },
   });
 })(tkDomShared, tkDom);

@@ -82,11 +82,16 @@ var tkPlace = (function () {
       };
     },
 
-    // Whether a window would have to shrink past its least scale to fit the
-    // page's width: where it has a narrow arrangement, that shows instead.
-    // The height alone never asks for it: a narrow arrangement is taller.
-    tooNarrow: function (roomWidth, outerWidth, least) {
-      return (roomWidth - 2 * FIT_MARGIN) / outerWidth < least;
+    // The arrangement a window shows and its place: the layout's own
+    // (normal: its outer width, height and least scale), or where that would
+    // have to shrink past its least scale to fit the page's width, the
+    // narrow one (null where the layout has none), fitted to the width
+    // alone. The height alone never asks for the narrow one, which is taller.
+    arrange: function (roomWidth, roomHeight, normal, narrow) {
+      if (narrow && (roomWidth - 2 * FIT_MARGIN) / normal.width < normal.least) {
+        return { narrow: true, placed: this.fit(roomWidth, roomHeight, narrow.width, narrow.height, narrow.least, true) };
+      }
+      return { narrow: false, placed: this.fit(roomWidth, roomHeight, normal.width, normal.height, normal.least) };
     },
 
     // The least scale at which a finger still hits what it aims at in the

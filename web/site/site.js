@@ -26,10 +26,32 @@
     // The page's room is measured before the window is in the page; the
     // window is then laid out, for its controls to be measured, and placed
     // before anything is drawn.
+    // A window with a narrow arrangement is measured in both, and shows the
+    // one the program will choose.
     const roomWidth = document.documentElement.clientWidth, roomHeight = window.innerHeight;
     early.classList.add('tk-placed');
-    tkPlace.apply(early, tkPlace.fit(roomWidth, roomHeight, Number(early.dataset.outerWidth),
-      Number(early.dataset.outerHeight), tkPlace.leastScale(early)));
+    const normal = {
+      width: Number(early.dataset.outerWidth), height: Number(early.dataset.outerHeight),
+      least: tkPlace.leastScale(early),
+    };
+    let narrow = null;
+    if (early.dataset.narrowWidth) {
+      early.classList.add('tk-narrow');
+      narrow = {
+        width: Number(early.dataset.narrowWidth), height: Number(early.dataset.narrowHeight),
+        least: tkPlace.leastScale(early),
+      };
+    }
+    const place = function (width) {
+      const chosen = tkPlace.arrange(width, roomHeight, normal, narrow);
+      early.classList.toggle('tk-narrow', chosen.narrow);
+      tkPlace.apply(early, chosen.placed);
+    };
+    place(roomWidth);
+    // A window taller than the page gives it a scroll bar, where the engine
+    // draws one beside the page: placed again in the room that leaves, as
+    // the program will place its own with the early window still there.
+    if (document.documentElement.clientWidth !== roomWidth) place(document.documentElement.clientWidth);
   }
 
   // The program's WebAssembly is fetched by the program's script: ask for
