@@ -229,6 +229,21 @@ for (const engine of ENGINES) {
         assert.equal(grid.rows[0][0], (Math.round(grid.top) * 16).toString(16).toUpperCase().padStart(4, '0'),
           'the program filled the rows now in view');
         assert.deepEqual(grid.pageScroll, [0, 0], 'the page stayed where it was');
+
+        // Once the program lets the cells take typing, a tap on the current
+        // cell opens its edit, with the focus in it for the phone's keyboard.
+        const tapOn = async (selector) => {
+          const box = await (await page.$(selector)).boundingBox();
+          await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        };
+        await tapOn('[data-name="按钮1"]');
+        const cell = await cellCentre(page, Math.round(grid.top) + 1, 2);
+        await page.touchscreen.tap(cell.x, cell.y);
+        const current = await gridOf(page);
+        assert.equal(current.edit, null, 'the first tap makes the cell current');
+        await page.touchscreen.tap(cell.x, cell.y);
+        assert.equal(await page.evaluate(() => document.activeElement.className), 'tk-grid-edit');
+        assert.equal((await gridOf(page)).edit, current.rows[1][2]);
         assert.deepEqual(page.problems, []);
       } finally {
         await page.close();
