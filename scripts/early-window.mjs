@@ -91,10 +91,13 @@ if (errors.length > 0 || !outer || !frame) {
   process.exit(1);
 }
 
-// The window's face colour is the page's, as the backend sets it: the
-// style sheet's edges are drawn from it at the page's root.
-const face = page.document.documentElement.style.getPropertyValue('--tk-face');
-const rules = face ? [`:root { --tk-face: ${face}; }`] : [];
+// The window's face colours are the page's, as the backend sets them: the
+// style sheet's edges, tabs and troughs are drawn from them at the page's
+// root.
+const rootStyle = page.document.documentElement.style;
+const faces = ['--tk-face', '--tk-face-shade'].filter((name) => rootStyle.getPropertyValue(name) !== '')
+  .map((name) => `${name}: ${rootStyle.getPropertyValue(name)}`);
+const rules = faces.length > 0 ? [`:root { ${faces.join('; ')}; }`] : [];
 // Every style the backend set on an element becomes a rule for its id;
 // where the page's script finds the bitmap faces would not be crisp (as the
 // backend does), a second rule draws the text in the outline face instead.

@@ -14,7 +14,7 @@ import {
 const siteDir = path.resolve(process.env.SITE_DIR || 'site');
 const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
 // Each window's layout size, outer edges included.
-const OUTER = { seg7demo: [500, 350], baudfind: [479, 258], radixconv: [223, 163], board51: [800, 548] };
+const OUTER = { seg7demo: [500, 350], baudfind: [479, 258], radixconv: [223, 163], board51: [836, 604] };
 
 const PHONE = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const PHONE_TURNED = { width: 740, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
@@ -57,8 +57,19 @@ async function layoutOf(page) {
       height: frame.offsetHeight, scale: tkDom.scale(), leastScale: tkPlace.leastScale(frame),
       viewport: { width: window.innerWidth, height: window.innerHeight },
       scrollWidth: document.documentElement.scrollWidth, clientWidth: document.documentElement.clientWidth,
+      scrollHeight: document.documentElement.scrollHeight, narrow: tkDom.narrow(),
     };
   });
+}
+
+// A window in its narrow arrangement, which it takes where its own would
+// have to shrink past a finger's reach to fit the screen's width: it fits
+// the width, at a scale a finger can use, and the page scrolls down it.
+function assertNarrowFits(layout) {
+  assert.ok(layout.right <= layout.clientWidth, `window to ${layout.right} of ${layout.clientWidth} px`);
+  assert.ok(layout.scrollWidth <= layout.clientWidth, 'no sideways scrolling');
+  assert.ok(layout.scale >= layout.leastScale, `scale ${layout.scale}, least ${layout.leastScale}`);
+  assert.ok(layout.scrollHeight >= Math.floor(layout.bottom), `${layout.scrollHeight} px to scroll, window to ${layout.bottom}`);
 }
 
 // A tap where the engine takes touch; elsewhere a click stands in, as a
@@ -109,6 +120,12 @@ for (const engine of ENGINES) {
           const page = await openProgram(browser, site.origin, program, screenOn(browser, PHONE, t));
           const layout = await layoutOf(page);
           assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
+          if (layout.narrow) {
+            assertNarrowFits(layout);
+            assert.deepEqual(page.problems, []);
+            await page.close();
+            return;
+          }
           const [outerWidth] = OUTER[program];
           if (layout.scale === layout.leastScale && layout.right > layout.clientWidth) {
             // Shrunk as far as a finger still hits its controls, and no
@@ -298,9 +315,15 @@ for (const engine of ENGINES) {
           // A window larger than the screen shrinks until it fits, and no
           // further: it fills the screen's width or its height. It never
           // shrinks past where a finger still hits its controls.
-          test(`${program} on a ${screen} shrinks to fit`, async (t) => {
+          test(`${program} on a ${screen} shrinks to fit, or shows its narrow arrangement`, async (t) => {
             const page = await openProgram(browser, site.origin, program, screenOn(browser, size, t));
             const layout = await layoutOf(page);
+            if (layout.narrow) {
+              t.diagnostic(`${program} too wide for a ${layout.viewport.width} px screen at a finger's reach`);
+              assertNarrowFits(layout);
+              await page.close();
+              return;
+            }
             assert.ok(layout.scale < 1, `scale ${layout.scale}`);
             assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
             if (layout.scale === layout.leastScale) {

@@ -277,9 +277,12 @@
       dom.deliver(Input.KeyUp, grid.id, Phase.AfterControl, event);
     });
     // The page itself losing the focus (another window, another tab) is no
-    // leaving of the cell: the edit goes on when it comes back.
+    // leaving of the cell: the edit goes on when it comes back. A window
+    // closed during the edit takes the edit with it: the focus its input
+    // loses as it goes ends nothing.
     input.addEventListener('blur', function () {
-      if (!edit.closing && grid.edit === edit && document.hasFocus()) commitEdit(grid);
+      if (edit.closing || grid.edit !== edit || !document.hasFocus() || !input.isConnected || dom.closed) return;
+      commitEdit(grid);
     });
     // Presses in the edit place its caret; they are no clicks on the grid.
     for (const type of ['pointerdown', 'mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu']) {

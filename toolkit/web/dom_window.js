@@ -13,6 +13,16 @@
   // The face colours of the three visual styles; no style is the plain grey.
   const FACES = { 0: '#efefef', 1: '#ece9d8', 2: '#e4ecf7', 3: '#e6eee0' };
 
+  // The face a shade darker (unchosen tabs, a scroll bar's trough), as an
+  // opaque colour: every engine then draws the same pixels.
+  function shadeOf(face) {
+    let shade = '#';
+    for (let at = 1; at < 7; at += 2) {
+      shade += Math.round(parseInt(face.slice(at, at + 2), 16) * 0.94).toString(16).padStart(2, '0');
+    }
+    return shade;
+  }
+
   let titleText = null;
   let outer = null;     // the layout's outer size, which the fit keeps in view
   let leastScale = 0.1; // below it the window's controls are too small to touch
@@ -267,6 +277,7 @@
     setVisualStyle: function (style) {
       const face = FACES[style] || FACES[0];
       document.documentElement.style.setProperty('--tk-face', face);
+      document.documentElement.style.setProperty('--tk-face-shade', shadeOf(face));
     },
 
     // For tests: the window's scale on the page, and whether it shows its
