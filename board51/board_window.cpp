@@ -742,21 +742,12 @@ void ToggleSfrWatch() {
 
 void GoToXram() {
   const Names& names = ControlNames();
-  ByteText text = tk::GetText(names.xramGo);
-  if (!text.empty() && (text.back() == 'H' || text.back() == 'h')) text.pop_back();
-  if (text.size() > 2 && (text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0)) text.erase(0, 2);
-  unsigned address = 0;
-  bool ok = !text.empty() && text.size() <= 4;
-  for (const char c : text) {
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) ok = false;
-    address = address * 16 + static_cast<unsigned>(std::max(d, 0));
-  }
-  if (!ok) {
+  const std::optional<unsigned> address = ParseHex(tk::GetText(names.xramGo), 4);
+  if (!address) {
     ShowMessage("外部 RAM 的地址请输入 0000 到 FFFF 之间的十六进制数。"_gbk);
     return;
   }
-  tk::SetGridCurrent(names.xram, static_cast<int>(address / 16), static_cast<int>(address % 16) + 1);
+  tk::SetGridCurrent(names.xram, static_cast<int>(*address / 16), static_cast<int>(*address % 16) + 1);
   FillXram(S());
 }
 

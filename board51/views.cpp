@@ -148,22 +148,13 @@ bool EditRegister(Board& board, int row, const ByteText& typed, ByteText& why) {
     return false;
   }
   if (row == 11) {  // DPTR, four hex digits
-    ByteText digits = typed;
-    if (digits.size() > 2 && (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0)) digits.erase(0, 2);
-    if (!digits.empty() && (digits.back() == 'H' || digits.back() == 'h')) digits.pop_back();
-    unsigned value = 0;
-    bool ok = !digits.empty() && digits.size() <= 4;
-    for (const char c : digits) {
-      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (d < 0) ok = false;
-      value = value * 16 + static_cast<unsigned>(std::max(d, 0));
-    }
-    if (!ok) {
+    const std::optional<unsigned> value = ParseHex(typed, 4);
+    if (!value) {
       why = GBK("DPTR 请输入 0000 到 FFFF 之间的十六进制数。");
       return false;
     }
-    board.SetSfr(mcs51::sfr::kDph, static_cast<std::uint8_t>(value >> 8));
-    board.SetSfr(mcs51::sfr::kDpl, static_cast<std::uint8_t>(value));
+    board.SetSfr(mcs51::sfr::kDph, static_cast<std::uint8_t>(*value >> 8));
+    board.SetSfr(mcs51::sfr::kDpl, static_cast<std::uint8_t>(*value));
     return true;
   }
   const std::optional<std::uint8_t> value = ParseByte(typed);
@@ -222,20 +213,26 @@ ViewCell XramCell(const Board& board, const Values& before, const Symbols& symbo
   return {Hex2(value), changed ? kMarkChanged : 0, heard + Changed(changed)};
 }
 
-std::optional<std::uint8_t> ParseByte(const ByteText& text) {
-  ByteText digits = text;
-  while (!digits.empty() && digits.front() == ' ') digits.erase(0, 1);
-  while (!digits.empty() && digits.back() == ' ') digits.pop_back();
-  if (digits.size() > 2 && (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0)) digits.erase(0, 2);
-  if (digits.size() > 1 && (digits.back() == 'H' || digits.back() == 'h')) digits.pop_back();
-  if (digits.empty() || digits.size() > 2) return std::nullopt;
+std::optional<unsigned> ParseHex(const ByteText& text, int digits) {
+  ByteText hex = text;
+  while (!hex.empty() && hex.front() == ' ') hex.erase(0, 1);
+  while (!hex.empty() && hex.back() == ' ') hex.pop_back();
+  if (hex.size() > 2 && (hex.compare(0, 2, "0x") == 0 || hex.compare(0, 2, "0X") == 0)) hex.erase(0, 2);
+  if (hex.size() > 1 && (hex.back() == 'H' || hex.back() == 'h')) hex.pop_back();
+  if (hex.empty() || hex.size() > static_cast<std::size_t>(digits)) return std::nullopt;
   unsigned value = 0;
-  for (const char c : digits) {
+  for (const char c : hex) {
     const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
     if (d < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(d);
   }
-  return static_cast<std::uint8_t>(value);
+  return value;
+}
+
+std::optional<std::uint8_t> ParseByte(const ByteText& text) {
+  const std::optional<unsigned> value = ParseHex(text, 2);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
 }
 
 // ---------------------------------------------------------------- SFRs

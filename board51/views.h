@@ -111,7 +111,9 @@ class Listing {
 ByteText StopText(const Stop& stop, const Board& board, const Symbols& symbols);
 // A code address as the learner names it: "0x0123（main+3）".
 ByteText CodePlace(std::uint16_t address, const Symbols& symbols);
-// A byte typed into a cell: "5A", "5AH", "0x5A"; nothing when it is none.
+// A hex number typed into a cell or field, of at most `digits` digits:
+// "5A", "5AH", "0x5A"; nothing when it is none.
+std::optional<unsigned> ParseHex(const ByteText& text, int digits);
 std::optional<std::uint8_t> ParseByte(const ByteText& text);
 
 }  // namespace board51
