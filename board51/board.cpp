@@ -71,13 +71,7 @@ void Board::Give(Input input) {
     }
     inputs_.push_back({machine_.time(), input});
   }
-  if (input.kind == Input::Kind::kClearTerminal) {
-    terminal_.Clear();
-    terminal_replaced_ = true;
-    terminal_appended_.clear();
-  }
-  machine_.Apply(input);
-  ++inputs_applied_;
+  Apply(input);
   Heard();
   head_ = position();
   // A change of a pin while the board stands still is no event of a run.
@@ -127,16 +121,18 @@ std::size_t Board::InputsBy(std::uint64_t time) const {
 // of its history.
 void Board::ApplyDueInputs(std::size_t limit) {
   const std::size_t end = std::min(limit, inputs_.size());
-  while (inputs_applied_ < end && inputs_[inputs_applied_].time <= machine_.time()) {
-    const Input& input = inputs_[inputs_applied_].input;
-    if (input.kind == Input::Kind::kClearTerminal) {
-      terminal_.Clear();
-      terminal_replaced_ = true;
-      terminal_appended_.clear();
-    }
-    machine_.Apply(input);
-    ++inputs_applied_;
+  while (inputs_applied_ < end && inputs_[inputs_applied_].time <= machine_.time()) Apply(inputs_[inputs_applied_].input);
+}
+
+// An input to the machine, and to the terminal's box the one that clears it.
+void Board::Apply(const Input& input) {
+  if (input.kind == Input::Kind::kClearTerminal) {
+    terminal_.Clear();
+    terminal_replaced_ = true;
+    terminal_appended_.clear();
   }
+  machine_.Apply(input);
+  ++inputs_applied_;
 }
 
 // ---------------------------------------------------------------- running

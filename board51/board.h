@@ -197,6 +197,7 @@ class Board {
   void Give(Input input);
   // The recorded inputs due by now, up to the `limit`th.
   void ApplyDueInputs(std::size_t limit);
+  void Apply(const Input& input);
   std::size_t InputsBy(std::uint64_t time) const;
   // Runs the machine on, doing recorded inputs again at their times, taking
   // snapshots, until `cycles` have passed or something stops it.

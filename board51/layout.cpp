@@ -37,6 +37,20 @@ constexpr int kNarrowPageY = 676;
 const tk::Font kDigitCaption{"宋体"_gbk, 16, true};
 const tk::Font kViewFont{"宋体"_gbk, 12, false};
 
+// A memory view: the row's address, then 16 bytes, each 18 px wide, which
+// a byte's two digits fill; the scroll bar and the border beside them.
+tk::Control MemoryGrid(const ByteText& name, int addressWidth, int rows, int height) {
+  tk::Control grid{.kind = tk::Kind::Grid, .name = name, .x = 0, .y = 0,
+                   .width = 2 + addressWidth + 16 * 18 + tk::kGridScrollBarWidth, .height = height, .font = kViewFont};
+  grid.columns.push_back({.caption = "地址"_gbk, .width = addressWidth, .rowHeader = true});
+  for (int column = 0; column < 16; ++column) {
+    grid.columns.push_back({.caption = {"0123456789ABCDEF"[column]}, .width = 18, .alignment = tk::Alignment::Centre,
+                            .editable = true});
+  }
+  grid.rows = rows;
+  return grid;
+}
+
 tk::Control& On(tk::Control& control, const ByteText& tabBar, int page) {
   control.tabBar = tabBar;
   control.page = page;
@@ -232,14 +246,7 @@ tk::WindowLayout BoardWindowLayout() {
   onPage(registers, kDebugPage, 0, 378, 118, 370);
 
   // 内存: internal RAM, 16 bytes a row.
-  tk::Control iram{.kind = Grid, .name = names.iram, .x = 0, .y = 0, .width = 332, .height = 274, .font = kViewFont};
-  iram.columns.push_back({.caption = "地址"_gbk, .width = 26, .rowHeader = true});
-  for (int column = 0; column < 16; ++column) {
-    iram.columns.push_back({.caption = {"0123456789ABCDEF"[column]}, .width = 18, .alignment = tk::Alignment::Centre,
-                            .editable = true});
-  }
-  iram.rows = 8;
-  onPage(iram, kMemoryPage, 0, 0, 332, 274);
+  onPage(MemoryGrid(names.iram, 26, 8, 274), kMemoryPage, 0, 0, 332, 274);
   onPage({.kind = Button, .name = names.iramWatchButton, .x = 0, .y = 282, .width = 84, .height = 28,
           .text = "写入时停"_gbk},
          kMemoryPage, 0, 282, 88, 30);
@@ -261,14 +268,7 @@ tk::WindowLayout BoardWindowLayout() {
          kSfrPage, 96, 346, 242, 48);
 
   // 外部RAM: 64 KB, 16 bytes a row.
-  tk::Control xram{.kind = Grid, .name = names.xram, .x = 0, .y = 0, .width = 338, .height = 338, .font = kViewFont};
-  xram.columns.push_back({.caption = "地址"_gbk, .width = 32, .rowHeader = true});
-  for (int column = 0; column < 16; ++column) {
-    xram.columns.push_back({.caption = {"0123456789ABCDEF"[column]}, .width = 18, .alignment = tk::Alignment::Centre,
-                            .editable = true});
-  }
-  xram.rows = 4096;
-  onPage(xram, kXramPage, 0, 0, 338, 338);
+  onPage(MemoryGrid(names.xram, 32, 4096, 338), kXramPage, 0, 0, 338, 338);
   onPage({.kind = Label, .name = names.xramGoLabel, .x = 0, .y = 352, .width = 56, .height = 16,
           .text = "跳到地址"_gbk},
          kXramPage, 0, 352, 56, 16);

@@ -83,6 +83,18 @@ class BoardWindowQt : public ::testing::Test {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     return path;
   }
+  // The open-file dialog that 载入程序… opened.
+  QFileDialog* OpenDialog() {
+    Click(N().loadButton);
+    QFileDialog* dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+      }
+      return dialog != nullptr;
+    }, 2000));
+    return dialog;
+  }
   void Drop(const QString& path, QWidget* on) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
@@ -123,14 +135,8 @@ TEST_F(BoardWindowQt, Example5SaysHelloOnTheTerminal) {
 
 TEST_F(BoardWindowQt, AProgramThroughTheDialogADropOrAPaste) {
   // Each program: MOV P1,#code ; SJMP $
-  Click(N().loadButton);
-  QFileDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
-    }
-    return dialog != nullptr;
-  }, 2000));
+  QFileDialog* dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
   dialog->selectFile(WriteFile("p1.hex", HexText({0x75, 0x90, 0xFE, 0x80, 0xFE})));
   static_cast<QDialog*>(dialog)->accept();  // as its Open button does
   EXPECT_TRUE(QTest::qWaitFor([] { return MessageHas("已载入 p1.hex"); }, 1000)) << Message();
@@ -150,25 +156,14 @@ TEST_F(BoardWindowQt, AProgramThroughTheDialogADropOrAPaste) {
 // The dialog opens in the folder of the program chosen last, and 重新载入
 // loads the same file again as it is now, rebuilt.
 TEST_F(BoardWindowQt, TheDialogKeepsItsFolderAndReloadReadsTheFileAgain) {
-  const auto openDialog = [this] {
-    Click(N().loadButton);
-    QFileDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
-      }
-      return dialog != nullptr;
-    }, 2000));
-    return dialog;
-  };
-  QFileDialog* dialog = openDialog();
+  QFileDialog* dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
   const QString program = WriteFile("blink.hex", HexText({0x75, 0x90, 0xFE, 0x80, 0xFE}));
   dialog->selectFile(program);
   static_cast<QDialog*>(dialog)->accept();
   ASSERT_TRUE(QTest::qWaitFor([] { return tk::GetFillColor(N().leds[0]) == seg7demo::kLampLit; }, 1000)) << Message();
 
-  dialog = openDialog();
+  dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(files_.path()).canonicalPath());
   dialog->reject();
