@@ -1,8 +1,9 @@
 // Seeded random users for the four programs' web build, as the desktop's
 // monkey tests are (tests/monkey/): clicks and double clicks anywhere in the
 // window, keys, pastes of hostile text (and, on the board, of programs in
-// Intel HEX), slider drags and check box clicks, all through the browser's
-// real input. After each event the program's own rules are checked against
+// Intel HEX), slider drags and check box clicks, and on the board the
+// debugger's buttons and keys, its tab pages and the cells of its views,
+// all through the browser's real input. After each event the program's own rules are checked against
 // an oracle written here from the rules the programs teach, independently
 // of their code; after each burst the page must answer within a second,
 // with no error reported and no abort.
@@ -254,10 +255,24 @@ function desktopListing(tool, crystal) {
 // dim lamp shows follows its share over a few frames, so a lamp just lit
 // may be paler than a dim one that is fading.) The terminal shows what the
 // program sends as text, any byte that does not print in hex; the status
-// line is one line of text.
+// line is one line of text, the message box under it lines of text.
 const BOARD_LAMPS = [...SEG7_LAMPS, ...[0, 1, 2, 3, 4, 5, 6, 7].map((bit) => `P1.${bit}`)];
 const BOARD_KEYS = ['按键K1', '按键K2', '按键K3', '按键K4'];
 const BOARD_EXAMPLES = ['例1', '例2', '例3', '例4', '例5', '例6'];
+// The debugger's buttons, and the buttons and check boxes on its pages
+// (which take a click only while their page shows).
+const BOARD_DEBUGGER = ['单步', '跳过', '跳出', '运行到光标', '断点', '后退一步', '反向运行'];
+const BOARD_PAGE_BUTTONS = ['载入文本', '内部RAM写入时停', 'SFR写入时停', '跳到'];
+const BOARD_SETTINGS = [
+  '记录历史', ...[0, 1, 2, 3].map((port) => `P${port}引脚变化时停`), ...[1, 2, 3, 4, 5, 6].map((kind) => `提示${kind}`),
+];
+// F4 runs to the line, F5 runs, F6 pauses, F7 steps in, F8 over, Shift+F8
+// out, F9 sets a breakpoint: wherever the focus is, fields included.
+const DEBUGGER_KEYS = [['F4'], ['F5'], ['F6'], ['F7'], ['F8'], ['Shift', 'F8'], ['F9']];
+const STOPPED = /(已暂停|已停止)$/;
+// What the message box says of a board that stopped by itself.
+const STOP_REASON = /^(提示：|在断点 0x|程序停止：|P[0-3] 的引脚变了|0x[0-9A-F]{4}.* 处的指令写了 )/;
+const NO_PROGRAM = '请载入程序';
 const RED_SHADE = /^rgb\(255,(\d+),(\d+)\)$/;
 // Control characters but the line breaks and the tab, which prints as the
 // space it stands for.
@@ -299,12 +314,23 @@ const PAGES = {
   },
   // The three fields are the board's only boxes a paste goes into; a paste
   // anywhere else is the window's, and loads its text as a program.
+  // The board's own slider goes back in its history, and shows where the
+  // board stands rather than where it was let go: the board's checks judge
+  // a drag of it (dragFollows). The board starts as a learner starts it,
+  // with a click on an example (which one the seed says): with no program
+  // the debugger has nothing to show.
   board51: {
-    buttons: ['运行', '暂停', '单步', '复位', '发送', '清屏', ...BOARD_EXAMPLES, ...BOARD_KEYS],
-    checkBoxes: ['全速运行', '另一种接法'], sliders: [], hugePaste: 100000,
-    fields: ['晶振频率(Hz)', '终端波特率', '发送内容'], lamps: BOARD_LAMPS, clickableLamps: [],
-    described: true, status: '状态', terminal: '串口终端', rawControl: RAW_CONTROL.source, hexPastes: true,
-    windowPastes: true,
+    startWithOneOf: BOARD_EXAMPLES,
+    buttons: ['运行', '暂停', '复位', '发送', '清屏', ...BOARD_DEBUGGER, ...BOARD_EXAMPLES, ...BOARD_KEYS,
+      ...BOARD_PAGE_BUTTONS],
+    checkBoxes: ['全速运行', '另一种接法', '8052', ...BOARD_SETTINGS], sliders: ['回看时间'], dragFollows: false,
+    hugePaste: 100000,
+    fields: ['晶振频率(Hz)', '终端波特率', '发送内容', 'HEX 文本', '外部RAM地址'], lamps: BOARD_LAMPS,
+    clickableLamps: [], moreStrokes: DEBUGGER_KEYS,
+    described: true, status: '状态', message: '消息', terminal: '串口终端', rawControl: RAW_CONTROL.source,
+    hexPastes: true, windowPastes: true,
+    views: { tabs: '视图', pages: 6, grids: ['代码', '寄存器', '内部RAM', '特殊功能寄存器', '外部RAM'],
+      code: '代码', registers: '寄存器', pcRow: 12, frameTimer: '帧时钟' },
   },
 };
 
@@ -324,6 +350,11 @@ function installRecorder() {
 // the program posted for later (a closing window's end) runs first.
 async function snapshot(targets) {
   await new Promise((resolve) => { setTimeout(resolve, 0); });
+  // A running board's frame timer brings the status line up to date at its
+  // next tick (a run to a goal starts with the line as the stop left it):
+  // the page is looked at once that frame has been.
+  const frameTimer = targets.views && tkDomShared.controls.find((control) => control?.row?.name === targets.views.frameTimer);
+  if (frameTimer?.frame) await new Promise((resolve) => { requestAnimationFrame(() => setTimeout(resolve, 0)); });
   const log = window.monkeyLog || [];
   window.monkeyLog = [];
   const frame = document.querySelector('.tk-window');
@@ -344,6 +375,21 @@ async function snapshot(targets) {
     for (const name of targets.lamps) shot.descriptions[name] = at(name).getAttribute('aria-description');
   }
   if (targets.status) shot.status = at(targets.status).value;
+  if (targets.message) shot.message = at(targets.message).value;
+  // The debugger's views as far as its rules need them: the page that
+  // shows, the frame timer, the register PC's cell and the code lines
+  // marked as the next instruction, of the rows in view.
+  if (targets.views) {
+    const views = targets.views;
+    const shownRows = (grid) => [...at(grid).querySelectorAll('[role="row"]')].filter((row) => row.getClientRects().length);
+    shot.page = [...at(views.tabs).querySelectorAll('[role="tab"]')]
+      .findIndex((tab) => tab.getAttribute('aria-selected') === 'true');
+    shot.frameRunning = Boolean(frameTimer?.frame);
+    const pc = shownRows(views.registers).find((row) => row.getAttribute('aria-rowindex') === String(views.pcRow + 2));
+    shot.pcCell = pc && { text: pc.children[1].textContent, heard: pc.children[1].getAttribute('aria-label') };
+    shot.currentLines = shownRows(views.code).filter((row) => row.querySelector('.tk-current'))
+      .map((row) => row.children[1].textContent);
+  }
   // The terminal may hold a few hundred lines: only where a raw control
   // character sits in it comes back.
   if (targets.terminal) {
@@ -439,7 +485,9 @@ function nextEvent(random, targets) {
   for (;;) {
     const roll = random.below(100);
     if (roll < 44) {
-      if (random.chance(30)) return { kind: 'keys', keys: random.pick(STROKES) };
+      if (random.chance(30)) {
+        return { kind: 'keys', keys: random.pick(targets.moreStrokes ? [...STROKES, ...targets.moreStrokes] : STROKES) };
+      }
       const typed = character(random);
       if (DECIMAL.includes(typed) && random.chance(15)) return { kind: 'keys', keys: [`Numpad${typed}`] };
       return { kind: 'type', text: typed };
@@ -466,6 +514,15 @@ function nextEvent(random, targets) {
     if (roll >= 96 && targets.clickableLamps.length) {
       return { kind: 'press', control: random.pick(targets.clickableLamps) };
     }
+    // The board's tab pages, and the cells of the views on them: a click
+    // or a double click somewhere in the rows that show.
+    if (roll >= 96 && targets.views) {
+      if (random.chance(50)) return { kind: 'tab', page: random.below(targets.views.pages) };
+      return {
+        kind: 'cell', grid: random.pick(targets.views.grids), row: random.next(), column: random.next(),
+        count: random.chance(25) ? 2 : 1,
+      };
+    }
   }
 }
 
@@ -488,7 +545,12 @@ export function describe(event) {
       return `${event.count === 2 ? 'double click' : 'click'}${where}`;
     }
     case 'drag': return `drag ${event.control} to ${Math.round(event.to * 100)}%`;
-    case 'press': return `click ${event.control}`;
+    case 'press': return `click ${event.control}${event.on ? ` ${event.on}` : ''}`;
+    case 'tab': return `click the tab of page ${event.page}${event.on ? ` ${event.on}` : ''}`;
+    case 'cell': {
+      const where = event.at ? ` at row ${event.at[0]}, column ${event.at[1]}` : ` ${event.on ?? ''}`;
+      return `${event.count === 2 ? 'double click' : 'click'} a cell of ${event.grid}${where}`;
+    }
     default: return JSON.stringify(event);
   }
 }
@@ -522,7 +584,7 @@ async function insertAsPasted(page, text) {
   await page.keyboard.up('Control');
 }
 
-async function deliver(page, event, context) {
+async function deliver(page, event, context, targets) {
   switch (event.kind) {
     case 'keys':
       event.on = await focusedControl(page);
@@ -543,6 +605,14 @@ async function deliver(page, event, context) {
       return;
     case 'paste':
       event.on = event.focus = await focusedControl(page);
+      // Where a box the user types into holds the focus, the paste is the
+      // box's; anywhere else it is the window's (a grid's cell being edited
+      // is such a box).
+      event.intoBox = await page.evaluate(() => {
+        const element = document.activeElement;
+        const typed = element?.tagName === 'TEXTAREA' || (element?.tagName === 'INPUT' && element.type === 'text');
+        return Boolean(typed && !element.readOnly && !element.disabled);
+      });
       if (context.clipboard) {
         const written = await page.evaluate((text) => navigator.clipboard.writeText(text).then(() => true, () => false),
           event.text);
@@ -590,8 +660,42 @@ async function deliver(page, event, context) {
       return;
     }
     case 'press': {
+      // A control on a tab page that does not show cannot be clicked.
       const box = await (await page.$(control(event.control))).boundingBox();
+      if (!box) {
+        event.on = '(its page does not show)';
+        return;
+      }
       await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      return;
+    }
+    case 'tab': {
+      const box = await (await page.$(`${control(targets.views.tabs)} [role="tab"]:nth-child(${event.page + 1})`)).boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      return;
+    }
+    case 'cell': {
+      // The cell at the event's place among the rows and columns in view.
+      const cell = await page.$eval(control(event.grid), (grid, row, column) => {
+        const rows = [...grid.querySelectorAll('[role="row"]:not([aria-rowindex="1"])')]
+          .filter((each) => each.getClientRects().length > 0);
+        if (rows.length === 0) return null;
+        const chosen = rows[Math.floor(row * rows.length)];
+        const cells = [...chosen.children];
+        const at = Math.floor(column * cells.length);
+        const box = cells[at].getBoundingClientRect();
+        const view = grid.getBoundingClientRect();
+        // A row half in view is clicked on its part that shows.
+        const bottom = Math.min(box.bottom, view.bottom - 1);
+        return { row: Number(chosen.getAttribute('aria-rowindex')) - 2, column: at,
+                 x: box.left + box.width / 2, y: (box.top + bottom) / 2 };
+      }, event.row, event.column);
+      if (!cell) {
+        event.on = '(its page does not show)';
+        return;
+      }
+      event.at = [cell.row, cell.column];
+      await page.mouse.click(cell.x, cell.y, { count: event.count });
       return;
     }
     default:
@@ -762,44 +866,101 @@ const CHECKS = {
       return `the status line holds a line break or a control character: ${cut(shot.status)}`;
     }
     if (shot.status.includes('0xA5')) count('boards stopped at 0xA5');
+    if (RAW_CONTROL.test(shot.message)) return `the message box holds a control character: ${cut(shot.message)}`;
     if (shot.terminal.raw) {
       const { at, code, around } = shot.terminal.raw;
       return `the terminal holds the raw control character 0x${code.toString(16).padStart(2, '0')} at ${at}: `
         + `${cut(around)}`;
     }
     if (shot.terminal.length) count('terminal text');
-    return null;
+    return boardStateFault(shot, memory, count);
   },
 };
 
-// A paste outside the boxes the user types into is the window's: the board
-// loads its text as a program. HEX without a fault loads and runs, and the
-// status line says how many bytes; any other text is refused, and the status
-// line says so. Either way a program may have run into its 0xA5 before the
-// page was looked at, which the status line then tells instead.
-function windowPasteFault(event, shot, targets, { count }) {
-  if (!targets.windowPastes || event.kind !== 'paste' || !event.throughClipboard) return null;
-  if (targets.fields.includes(event.focus)) return null;
-  const where = `into the window (the focus on ${event.focus || 'no control'})`;
-  if (shot.status.includes('0xA5')) {
-    count('window pastes met by a stop at 0xA5');
+// The board runs exactly while its status line says neither 已暂停 nor
+// 已停止, and its frame timer with it; the status line names the chip the
+// 8052 box chooses; a board that stands still shows, on the 调试 page, its
+// PC where the status line puts it: in the register PC, in what a screen
+// reader hears of it, and as the code view's next instruction.
+// Going back to before the 8052 box was clicked gives the chip of that
+// time while the box keeps the choice made since: the chip is held to the
+// box again from the box's next click on.
+function boardStateFault(shot, memory, count) {
+  if (shot.log.some(([type, name]) => type === 'click' && name === '8052')) memory.wentBack = false;
+  if (shot.message.startsWith('回到了 ')) memory.wentBack = true;
+  const loaded = !shot.status.startsWith(NO_PROGRAM);
+  const stopped = STOPPED.test(shot.status);
+  const running = loaded && !stopped;
+  count(running ? 'boards running' : loaded ? 'boards stopped' : 'boards without a program');
+  if (shot.frameRunning !== running) {
+    return `the frame timer ${shot.frameRunning ? 'runs' : 'stands'} while the status line says ${cut(shot.status)}`;
+  }
+  if (!loaded) return null;
+  const chip = shot.checked['8052'] ? '8052' : '8051';
+  if (!memory.wentBack && !shot.status.startsWith(`${chip}  `)) {
+    return `the 8052 box chooses the ${chip}, but the status line says ${cut(shot.status)}`;
+  }
+  if (!stopped || shot.page !== 1) return null;
+  const pc = /PC=0x([0-9A-F]{4})/.exec(shot.status)?.[1];
+  if (!pc) return `the status line of a stopped board gives no PC: ${cut(shot.status)}`;
+  count('stopped boards\' PC in the views');
+  if (!shot.pcCell || shot.pcCell.text !== pc || !shot.pcCell.heard?.startsWith(`程序计数器 PC：${pc}H`)) {
+    return `the status line gives PC ${pc}, the register PC shows ${JSON.stringify(shot.pcCell)}`;
+  }
+  if (shot.currentLines.some((address) => address !== pc)) {
+    return `the status line gives PC ${pc}, the code view marks ${shot.currentLines.join(', ')} as the next instruction`;
+  }
+  return null;
+}
+
+// A drag of the board's slider along its history, on a board with a program
+// and its history kept, takes the board back there: it stands still and
+// says where it is.
+function boardDragFault(event, shot, targets, { count }) {
+  if (event.kind !== 'drag' || targets.dragFollows !== false) return null;
+  if (shot.status.startsWith(NO_PROGRAM) || !shot.checked['记录历史']) {
+    count('drags with no history to go back in');
     return null;
   }
+  count('drags back in the history');
+  if (!STOPPED.test(shot.status) || !shot.message.startsWith('回到了 ')) {
+    return `after a drag of ${event.control} the status line says ${cut(shot.status)} and the message box `
+      + `${cut(shot.message)}`;
+  }
+  return null;
+}
+
+// A paste outside the boxes the user types into is the window's: the board
+// loads its text as a program. HEX without a fault loads and runs, and the
+// message box says how many bytes; any other text is refused, and the
+// message box says so (text that looks like a program's source, that it is
+// source). A program that loads may have stopped already by the time the
+// page is looked at (at full speed: a breakpoint, a watch, a warning, 0xA5),
+// and the message box then says why instead.
+function windowPasteFault(event, shot, targets, { count }) {
+  if (!targets.windowPastes || event.kind !== 'paste' || !event.throughClipboard || event.intoBox) return null;
+  const where = `into the window (the focus on ${event.focus || 'no control'})`;
   if (event.hex && !event.hex.faulty) {
-    count('HEX pastes loaded');
     const said = `已载入 粘贴的文本：${event.hex.bytes} 字节`;
-    return shot.status.startsWith(said) ? null
-      : `a paste of ${event.hex.bytes} bytes of HEX ${where} shows ${cut(shot.status)}, not ${cut(said)}…`;
+    if (shot.message.startsWith(said)) {
+      count('HEX pastes loaded');
+      return null;
+    }
+    if (STOPPED.test(shot.status) && STOP_REASON.test(shot.message)) {
+      count('HEX pastes loaded and stopped at once');
+      return null;
+    }
+    return `a paste of ${event.hex.bytes} bytes of HEX ${where} shows ${cut(shot.message)}, not ${cut(said)}…`;
   }
   count(event.hex ? 'faulty HEX pastes refused' : 'text pastes refused');
-  return shot.status.startsWith('载入 粘贴的文本 失败：') ? null
-    : `a paste of ${event.hex ? 'faulty HEX' : 'text'} ${where} shows ${cut(shot.status)}, not a refusal`;
+  return /^(载入 粘贴的文本 失败：|粘贴的文本 是一段源程序)/.test(shot.message) ? null
+    : `a paste of ${event.hex ? 'faulty HEX' : 'text'} ${where} shows ${cut(shot.message)}, not a refusal`;
 }
 
 // A slider's thumb stays where a drag lets it go, give or take the width
 // of a few steps.
-function dragFault(event, shot, { count }) {
-  if (event.kind !== 'drag') return null;
+function dragFault(event, shot, targets, { count }) {
+  if (event.kind !== 'drag' || targets.dragFollows === false) return null;
   count('drags');
   const share = shot.sliders[event.control];
   return Math.abs(share - event.to) <= 0.03 ? null
@@ -827,9 +988,11 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-async function waitForWindow(page) {
+async function waitForWindow(page, targets, seed) {
   await page.waitForSelector('.tk-window', { visible: true });
   await page.waitForFunction(() => document.activeElement?.closest('[data-control]'));
+  const starts = targets.startWithOneOf;
+  if (starts) await page.click(control(starts[seed % starts.length]));
   await page.evaluate(installRecorder);
 }
 
@@ -870,12 +1033,12 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
   };
   let index = 0;
   try {
-    await waitForWindow(page);
+    await waitForWindow(page, targets, seed);
     for (; index < count; ++index) {
       const event = nextEvent(random, targets);
       const before = performance.now();
       try {
-        await deliver(page, event, context);
+        await deliver(page, event, context, targets);
       } finally {
         recent.push(`${index}: ${describe(event)}`);
         if (recent.length > 8) recent.shift();
@@ -899,13 +1062,14 @@ export async function runPage({ browser, engine, origin, program, seed, count, b
         await withTimeout(page.evaluate(read), 5000,
           'the notice\'s face did not arrive').catch((error) => { throw fail(index, error.message); });
         await page.goto(`${origin}/${program}.html`);
-        await waitForWindow(page);
+        await waitForWindow(page, targets, seed);
         memory = {};
         ++reloads;
         continue;
       }
       const fault = await CHECKS[program](shot, memory, context) ?? pasteFault(event, shot, memory, context)
-        ?? windowPasteFault(event, shot, targets, context) ?? dragFault(event, shot, context);
+        ?? windowPasteFault(event, shot, targets, context) ?? dragFault(event, shot, targets, context)
+        ?? boardDragFault(event, shot, targets, context);
       if (fault) throw fail(index, fault);
       if ((index + 1) % burst === 0 || index + 1 === count) {
         const start = performance.now();
