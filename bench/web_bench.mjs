@@ -6,8 +6,9 @@
 // how a million-character paste is taken against a plain page that writes
 // texts of the same lengths into plain inputs, and the board's processor use
 // running 例2 in real time at 12 MHz against a page with nothing but a
-// requestAnimationFrame loop, with the frames from a held key to the lamps'
-// change. Prints one table.
+// requestAnimationFrame loop and against the same board keeping no history,
+// the frames from a held key to the lamps' change, and one step back at any
+// point of the last minute against one step forward there. Prints one table.
 //
 // Usage: node bench/web_bench.mjs SITE_DIR [SECTION...]
 // where a section is transfer, paint, keys, paste or board; all five by
@@ -320,21 +321,37 @@ async function boardClock(page) {
   return { cycles: Number(cycles[1]), seconds: Number(seconds[1]) };
 }
 
-const BOARD_WARM_SECONDS = 5;  // past the status line's 4 s load message
+const BOARD_WARM_SECONDS = 5;  // past the load, the crystal's change and the engine's first compilations
 const FLOOR_WARM_SECONDS = 1;
 const SPAN_SECONDS = 5;
 
+// The board's tab page of the caption given, chosen by a click on its tab.
+async function showPage(page, caption) {
+  const tabs = ['例程', '调试', '内存', 'SFR', '外部RAM', '设置'];
+  await page.click(`[data-name="视图"] [role="tab"]:nth-child(${tabs.indexOf(caption) + 1})`);
+}
+
 // 例2 clicked, then 12000000 typed into 晶振频率(Hz) over the 11059200 the
-// example sets; the release of the last key applies it. Measured as
+// example sets, and applied with Enter. With `history` false, 记录历史 is
+// unticked on the 设置 page first, and the 例程 page shown again (the page
+// the board shows while it runs is the same either way). Measured as
 // pageProcessorUse, with the board's own clock read from its status line.
-async function boardExample2(browser, origin) {
+async function boardExample2(browser, origin, history = true) {
   const page = await boardPage(browser, origin);
+  if (!history) {
+    await showPage(page, '设置');
+    await page.click('[data-name="记录历史"]');
+    if (await page.$eval('[data-name="记录历史"]', (box) => box.checked)) throw new Error('the history is still kept');
+    await showPage(page, '例程');
+  }
   await page.click('[data-name="例2"]');
   const crystal = '[data-name="晶振频率(Hz)"]';
   await page.focus(crystal);
   await page.$eval(crystal, (box) => box.select());
   await page.keyboard.type('12000000');
+  await page.keyboard.press('Enter');
   if ((await page.$eval(crystal, (box) => box.value)) !== '12000000') throw new Error('the crystal was not typed');
+  await page.waitForFunction(() => document.querySelector('[data-name="消息"]').value.includes('晶振改为 12000000 Hz'));
   await page.evaluate(FRAME_COUNTER);
   await sleep(BOARD_WARM_SECONDS * 1000);
   const clockBefore = await boardClock(page);
@@ -347,6 +364,94 @@ async function boardExample2(browser, origin) {
     ...use,
     speed: (clockAfter.seconds - clockBefore.seconds) / wall,
     cyclesPerSecond: (clockAfter.cycles - clockBefore.cycles) / wall,
+  };
+}
+
+// One step back at points spread over the last minute of a long history: 例2
+// at its 11.0592 MHz at full speed (全速运行) until the board has run at
+// least `runSeconds` simulated seconds (its status line, which says so a
+// few times a second, is watched), paused, the 调试 page shown (its code and
+// registers follow each stop). At each of `points` places over the last
+// `spanSeconds` the slider is clicked there (the board goes back to it);
+// then 单步 is clicked, and 后退一步, each from the click to the end of the
+// page's handler (the board's work and the views it writes) and to the
+// next paint. The step forward is the floor: the same stop and views
+// without going back.
+async function boardStepBack(browser, origin, { runSeconds = 70, spanSeconds = 60, points = 40 } = {}) {
+  const page = await boardPage(browser, origin);
+  await page.click('[data-name="全速运行"]');
+  await page.click('[data-name="例2"]');
+  await page.waitForFunction((seconds) => {
+    const time = /时间 ([\d.]+)/.exec(document.querySelector('[data-name="状态"]').value);
+    return time && Number(time[1]) >= seconds;
+  }, { timeout: 300000, polling: 100 }, runSeconds);
+  await page.click('[data-name="暂停"]');
+  await showPage(page, '调试');
+  const newest = (await boardClock(page)).seconds;
+  const slider = '[data-name="回看时间"]';
+  // The slider's channel, the knob's half width in from each end.
+  const channel = await page.$eval(slider, (input) => {
+    const box = input.getBoundingClientRect();
+    return { left: box.left + 8, width: box.width - 16, y: box.top + box.height / 2, steps: Number(input.max) };
+  });
+  const settle = () => page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+  }));
+  const clickSlider = async (share) => {
+    await page.mouse.click(channel.left + channel.width * share, channel.y);
+    await settle();
+    return (await boardClock(page)).seconds;
+  };
+  const oldest = await clickSlider(0);
+  if (newest - oldest < spanSeconds) throw new Error(`the history holds ${newest - oldest} s, not ${spanSeconds}`);
+  // Each timed click: from the click event (its time stamp, which counts
+  // the time it waited for the page) to the end of the handlers on the
+  // button (the page's own listener, added last, runs after the backend's),
+  // and to the end of the next frame's paint.
+  await page.evaluate(() => {
+    window.benchClicks = [];
+    for (const name of ['单步', '后退一步']) {
+      const button = document.querySelector(`[data-name="${name}"]`);
+      let clicked = 0;
+      window.addEventListener('click', (event) => {
+        if (button.contains(event.target)) clicked = event.timeStamp;
+      }, true);
+      button.addEventListener('click', () => {
+        const handled = performance.now();
+        requestAnimationFrame(() => setTimeout(() => {
+          window.benchClicks.push({ name, handler: handled - clicked, painted: performance.now() - clicked });
+        }, 0));
+      });
+    }
+  });
+  const centre = async (name) => page.$eval(`[data-name="${name}"]`, (button) => {
+    const box = button.getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  });
+  const [stepX, stepY] = await centre('单步');
+  const [backX, backY] = await centre('后退一步');
+  const at = [];
+  for (let point = 0; point < points; ++point) {
+    // Spread over the span, in an order that jumps about it.
+    const place = ((point * 17) % points + 0.5) / points;
+    const wanted = newest - spanSeconds + spanSeconds * place;
+    at.push(await clickSlider((wanted - oldest) / (newest - oldest)));
+    for (const [x, y] of [[stepX, stepY], [backX, backY]]) {
+      const count = await page.evaluate(() => window.benchClicks.length);
+      await page.mouse.click(x, y);
+      await page.waitForFunction((before) => window.benchClicks.length > before, { polling: 'raf' }, count);
+    }
+    if (!(await page.$eval('[data-name="消息"]', (box) => box.value)).startsWith('回到了')) {
+      throw new Error('后退一步 did not go back');
+    }
+  }
+  const clicks = await page.evaluate(() => window.benchClicks);
+  await page.close();
+  const of = (name, key) => clicks.filter((click) => click.name === name).map((click) => click[key]);
+  return {
+    back: { handler: of('后退一步', 'handler'), painted: of('后退一步', 'painted') },
+    forward: { handler: of('单步', 'handler'), painted: of('单步', 'painted') },
+    from: Math.min(...at) - (newest - spanSeconds), to: newest - Math.max(...at), newest, oldest,
   };
 }
 
@@ -516,12 +621,17 @@ try {
   if (sections.includes('board')) {
     const boards = [];
     const floors = [];
+    const unrecorded = [];
     for (let pair = 0; pair < BOARD_PAIRS; ++pair) {
-      // In turns, one first and then the other, so that a burst of load on
-      // the machine falls on both alike.
-      if (pair % 2 === 1) floors.push(await frameFloor(browser, floor.origin));
-      boards.push(await boardExample2(browser, site.origin));
-      if (pair % 2 === 0) floors.push(await frameFloor(browser, floor.origin));
+      // In turns, the board with its history, the same keeping none, and
+      // the floor, in an order that changes round, so that a burst of load
+      // on the machine falls on each alike.
+      const runs = [
+        async () => boards.push(await boardExample2(browser, site.origin)),
+        async () => unrecorded.push(await boardExample2(browser, site.origin, false)),
+        async () => floors.push(await frameFloor(browser, floor.origin)),
+      ];
+      for (let turn = 0; turn < runs.length; ++turn) await runs[(turn + pair) % runs.length]();
     }
     const ratios = boards.map((board, pair) => board.percent / floors[pair].percent);
     const boardPercent = median(boards.map((board) => board.percent));
@@ -533,6 +643,10 @@ try {
       `${median(floors.map((use) => use.pageThreadPercent)).toFixed(2)} % core rAF loop`,
       `${median(boards.map((board, pair) => board.pageThreadPercent / floors[pair].pageThreadPercent)).toFixed(2)}x`,
       '-', 'DevTools TaskDuration']);
+    const historyRatio = median(boards.map((board, pair) => board.percent / unrecorded[pair].percent));
+    rows.push(['board51: 例2 at 12 MHz, with its history against without', `${boardPercent.toFixed(2)} % core`,
+      `${median(unrecorded.map((use) => use.percent)).toFixed(2)} % core 记录历史 off`, `${historyRatio.toFixed(2)}x`,
+      historyRatio <= 1.25 ? 'met' : 'MISSED', '<= 1.25x the same without']);
     rows.push(['board51: 例2 at 12 MHz, frames shown and board speed',
       `${median(boards.map((board) => board.framesPerSecond)).toFixed(1)} frames/s`,
       `${median(floors.map((use) => use.framesPerSecond)).toFixed(1)} frames/s rAF loop`, '-', '-',
@@ -550,7 +664,7 @@ try {
         await page.keyboard.down('Control');
         await page.keyboard.press('KeyV');
         await page.keyboard.up('Control');
-        await page.waitForFunction(() => document.querySelector('[data-name="状态"]').value.includes('已载入'));
+        await page.waitForFunction(() => document.querySelector('[data-name="消息"]').value.includes('已载入'));
         return ['P1.2'];
       }],
     ];
@@ -562,6 +676,20 @@ try {
       rows.push([`board51: key down to the lamps' change, ${title}`, `${median(frames)} frames (max ${Math.max(...frames)})`,
         `${median(results.map((result) => result.ms)).toFixed(1)} ms median, ${results.length} presses`, '-',
         Math.max(...frames) <= 1 ? 'met' : 'MISSED', '<= 1 frame']);
+    }
+
+    const steps = await boardStepBack(browser, site.origin);
+    const span = `${steps.back.handler.length} points from ${steps.from.toFixed(1)} s after the minute's start `
+      + `to ${steps.to.toFixed(1)} s before its end, of ${(steps.newest - steps.oldest).toFixed(0)} s kept`;
+    for (const [what, key] of [['to the end of its handler', 'handler'], ['to the next paint', 'painted']]) {
+      const back = steps.back[key];
+      const forward = steps.forward[key];
+      rows.push([`board51: 后退一步 in the last minute, ${what}, median`, `${median(back).toFixed(1)} ms`,
+        `${median(forward).toFixed(1)} ms 单步`, `${(median(back) / median(forward)).toFixed(2)}x`,
+        median(back) <= 16 ? 'met' : 'MISSED', '<= 16 ms (a frame)']);
+      rows.push([`board51: 后退一步 in the last minute, ${what}, worst`, `${Math.max(...back).toFixed(1)} ms`,
+        `${Math.max(...forward).toFixed(1)} ms 单步`, `${(Math.max(...back) / Math.max(...forward)).toFixed(2)}x`,
+        Math.max(...back) <= 16 ? 'met' : 'MISSED', `<= 16 ms (a frame); ${span}`]);
     }
   }
   if (sections.includes('keys')) {

@@ -6,8 +6,10 @@
 # one canvas, 100 key releases in radixconv's 输入10, a million-character
 # paste into each field against a plain page that writes the same lengths,
 # and the board's processor use running 例2 at 12 MHz against a page with
-# just a requestAnimationFrame loop, with the frames from a held key to the
-# lamps' change; a classroom's 60 first and 60 repeat visits at once
+# just a requestAnimationFrame loop and against the same board keeping no
+# history, the frames from a held key to the lamps' change, and one step
+# back at points of the last minute of a long history against one step
+# forward there; a classroom's 60 first and 60 repeat visits at once
 # against the site's own server, beside Python's http.server
 # (bench/web_load.sh); and Lighthouse's mobile performance score of every
 # page from that server, beside the same pages from Python's
@@ -18,7 +20,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")
 "$here/scripts/ensure-packages.sh" web-test >&2
-(cd "$here/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2)
+# The pinned modules, installed again only where the lock file changed since:
+# npm ci empties node_modules first, under any browser test running beside.
+(cd "$here/tests/browser" && if [[ ! -f node_modules/.package-lock.json ||
+    package-lock.json -nt node_modules/.package-lock.json ]]; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2
+fi)
 sections=("$@")
 ((${#sections[@]} > 0)) || sections=(transfer paint keys paste board load lighthouse)
 browser_sections=()
