@@ -190,8 +190,8 @@
     slider.max = row.maximum;
     slider.step = Math.max(row.lineStep, 1);
     slider.value = row.position;
-    slider.style.width = '100%';
-    slider.style.margin = '4px 0 0 0';
+    // Its place in the holder is the style sheet's, which the finger's
+    // reach grows round (tkPlace.grow) as it does round a button's.
     holder.appendChild(slider);
     placeHolder(holder, slider, row);
     nameByLayout(slider, row);

@@ -36,16 +36,14 @@
     return event.keyCode;
   }
 
-  // In the window's own pixels, whatever the window's scale on the page.
+  // In the control's own pixels, whatever the window's scale on the page;
+  // a point in a small control's grown reach is the nearest on its face.
   function pointIn(element, event) {
-    const box = element.getBoundingClientRect();
-    return [Math.floor((event.clientX - box.left) / dom.scale), Math.floor((event.clientY - box.top) / dom.scale)];
+    return tkPlace.pointOn(element, event.clientX, event.clientY, dom.scale);
   }
 
   function inside(element, event) {
-    const box = element.getBoundingClientRect();
-    return event.clientX >= box.left && event.clientX < box.right && event.clientY >= box.top &&
-      event.clientY < box.bottom;
+    return tkPlace.reaches(element, event.clientX, event.clientY);
   }
 
   // The held press's release, from the pointer's own release (event) or

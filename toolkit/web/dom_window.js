@@ -1,7 +1,8 @@
 // The window: a framed box of the page with its caption and close box,
 // shown centred and fitted to the screen (tkPlace) in the arrangement that
-// suits the screen, its text drawn again in the faces that are crisp at the
-// scale it is shown at.
+// suits the screen, each small control's reach grown for a finger at the
+// scale it is shown at, and its text drawn again in the faces that are
+// crisp at that scale.
 
 (function (dom, tkDom) {
   'use strict';
@@ -34,6 +35,7 @@
   let narrowOuter = null;
   let narrowLeast = 0.1;
   let remeasuring = false;
+  let placedAt = null;  // the window's place and scale on the page (tkPlace.fit)
 
   function devicePixelsPerPixel() {
     return (window.devicePixelRatio || 1) * dom.scale;
@@ -50,6 +52,9 @@
   function arrange(narrow) {
     if (dom.narrowShown === narrow || (narrow && !clientSizes.narrow)) return;
     dom.narrowShown = narrow;
+    // The faces move; each small target's reach is grown again once the
+    // window is placed in this arrangement (tkPlace.apply).
+    tkPlace.ungrow(dom.frame);
     const size = narrow ? clientSizes.narrow : clientSizes.normal;
     dom.frame.style.width = size.width + FRAME.left + FRAME.right + 'px';
     dom.frame.style.height = size.height + FRAME.top + FRAME.bottom + 'px';
@@ -69,13 +74,15 @@
     leastScale = Math.max(leastScale, tkPlace.leastScale(dom.frame));
     if (clientSizes.narrow) {
       arrange(true);
-      narrowLeast = Math.max(narrowLeast, tkPlace.leastScale(dom.frame));
+      narrowLeast = Math.max(narrowLeast, tkPlace.leastScale(dom.frame, true));
     }
     arrange(shown);
   }
 
   // The window shrinks as a whole where the screen is too small for it
-  // (tkPlace.fit). Where it would have to shrink past its least scale to
+  // (tkPlace.fit), and a control too small for a finger at that scale
+  // reaches into the empty space round it (tkPlace.apply, tkPlace.grow).
+  // Where it would have to shrink past its least scale to
   // fit the screen's width and the layout has a narrow arrangement, that
   // shows instead, fitted to the width alone: a phone held upright scrolls
   // a tall page. The on-screen keyboard and a pinch zoom leave the page's
@@ -88,6 +95,7 @@
       narrowOuter && { width: narrowOuter.width, height: narrowOuter.height, least: narrowLeast });
     const narrow = chosen.narrow, placed = chosen.placed;
     arrange(narrow);
+    placedAt = placed;
     dom.scale = placed.scale;
     // The title bar's text is the style sheet's: its face follows the same
     // rule as the controls'.
@@ -239,7 +247,7 @@
       dom.controls = [];
       dom.held = null;
       dom.focusRecorded = WINDOW;
-      outer = narrowOuter = null;
+      outer = narrowOuter = placedAt = null;
       dom.narrowShown = false;
       leastScale = narrowLeast = 0.1;
       dom.scale = 1;
@@ -272,6 +280,9 @@
       (dom.narrowShown ? clientSizes.narrow : clientSizes.normal).height = height;
       dom.client.style.height = height + 'px';
       dom.frame.style.height = height + FRAME.top + FRAME.bottom + 'px';
+      // A reach grown into the part of the client area that went would be
+      // cut off by its edge.
+      if (placedAt && dom.frame.style.display !== 'none') tkPlace.grow(dom.frame, placedAt.scale, placedAt.top);
     },
 
     setVisualStyle: function (style) {

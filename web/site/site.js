@@ -39,10 +39,13 @@
       early.classList.add('tk-narrow');
       narrow = {
         width: Number(early.dataset.narrowWidth), height: Number(early.dataset.narrowHeight),
-        least: tkPlace.leastScale(early),
+        least: tkPlace.leastScale(early, true),
       };
     }
+    // Placed, each small control's reach grows round its face (tkPlace.apply)
+    // as it will round the program's own.
     const place = function (width) {
+      tkPlace.ungrow(early);
       const chosen = tkPlace.arrange(width, roomHeight, normal, narrow);
       early.classList.toggle('tk-narrow', chosen.narrow);
       tkPlace.apply(early, chosen.placed);
