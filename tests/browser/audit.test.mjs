@@ -1,7 +1,11 @@
 // Every page of the site as axe-core audits it, on every engine, at a
-// desktop's size and on a phone: the start page, and each program once its
+// desktop's size and on phones held upright (the narrowest common one and
+// a large one) and turned: the start page, and each program once its
 // window shows. All of axe's default rules (WCAG 2 A and AA, best practice)
-// and two more, no violation allowed. And a clean console: no error and no warning while
+// and two more, a finger's target size among them, no violation allowed.
+// On a phone, no page is wider than the screen: a window too wide for it
+// shrinks, its small controls' reach grown for a finger, instead of
+// scrolling sideways. And a clean console: no error and no warning while
 // the page loads and is used a little, including what the engine itself
 // says of the page (a policy it cannot read, say), which no script hears.
 import { after, before, describe, test } from 'node:test';
@@ -16,10 +20,16 @@ const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const DESKTOP = { width: 1024, height: 768 };
-const PHONE = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const PHONES = [
+  ['on a 360 x 640 phone', { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true }],
+  ['on a 412 x 915 phone', { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true }],
+  ['on a phone turned', {
+    width: 640, height: 360, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true,
+  }],
+];
 // The narrowest window MiniBrowser's toolbar allows, for an engine that
 // cannot be a phone.
-const NARROW = { width: 460, height: 740 };
+const NARROW_WIDTH = 460;
 
 let site;
 
@@ -35,8 +45,9 @@ function screenOn(browser, screen, t) {
   if (!screen.isMobile) return screen;
   const why = lacking(browser, 'touch', 'deviceScale');
   if (!why) return screen;
-  t.diagnostic(`${why}: a ${NARROW.width} px wide window at ratio 1 stands in for the phone`);
-  return NARROW;
+  const width = Math.max(screen.width, NARROW_WIDTH);
+  t.diagnostic(`${why}: a ${width} x ${screen.height} px window at ratio 1 stands in for the phone`);
+  return { width, height: screen.height };
 }
 
 // axe's own script, put into the page by the driver: a page's policy binds
@@ -92,13 +103,19 @@ for (const engine of ENGINES) {
       await browser?.close();
     });
 
-    for (const [where, screen] of [['at a desktop\'s size', DESKTOP], ['on a phone', PHONE]]) {
+    for (const [where, screen] of [['at a desktop\'s size', DESKTOP], ...PHONES]) {
       describe(where, () => {
         for (const each of pages) {
-          test(`${each.name}: no violation of axe's rules, and a clean console`, async (t) => {
+          const sideways = screen.isMobile ? ', no scrolling sideways' : '';
+          test(`${each.name}: no violation of axe's rules${sideways}, and a clean console`, async (t) => {
             const page = await each.open(browser, screenOn(browser, screen, t));
             try {
               await audit(page);
+              if (screen.isMobile) {
+                const [wide, shown] = await page.evaluate(() => [document.documentElement.scrollWidth,
+                  document.documentElement.clientWidth]);
+                assert.ok(wide <= shown, `the page ${wide} px wide on a screen ${shown} px wide: it scrolls sideways`);
+              }
               await useBriefly(page, each.target);
               assert.deepEqual(page.problems, [], `the console of ${each.name}`);
             } finally {

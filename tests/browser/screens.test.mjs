@@ -116,7 +116,10 @@ for (const engine of ENGINES) {
 
     describe('a phone held upright', () => {
       for (const program of programs) {
-        test(`${program}: the window fits the screen, or a finger's reach`, async (t) => {
+        // A window too wide for the phone shrinks to its width, its small
+        // controls' reach grown for a finger (the audit holds each to it),
+        // or shows its narrow arrangement: never a page to scroll sideways.
+        test(`${program}: the window fits the screen`, async (t) => {
           const page = await openProgram(browser, site.origin, program, screenOn(browser, PHONE, t));
           const layout = await layoutOf(page);
           assert.ok(layout.left >= 0 && layout.top >= 0, `window at ${layout.left}, ${layout.top}`);
@@ -127,16 +130,6 @@ for (const engine of ENGINES) {
             return;
           }
           const [outerWidth] = OUTER[program];
-          if (layout.scale === layout.leastScale && layout.right > layout.clientWidth) {
-            // Shrunk as far as a finger still hits its controls, and no
-            // further: the page is wider than the screen, which the phone
-            // shows zoomed out until the user zooms in, as on any wide page.
-            assert.ok(layout.scale < 1 || outerWidth > layout.viewport.width, `scale ${layout.scale}`);
-            assert.ok(layout.scrollWidth >= Math.floor(layout.right), `${layout.scrollWidth} px to scroll, window to ${layout.right}`);
-            assert.deepEqual(page.problems, []);
-            await page.close();
-            return;
-          }
           assert.ok(layout.right <= layout.viewport.width && layout.bottom <= layout.viewport.height,
             `window to ${layout.right}, ${layout.bottom} of ${layout.viewport.width} x ${layout.viewport.height}`);
           assert.ok(layout.scrollWidth <= layout.clientWidth, 'no sideways scrolling');
@@ -187,6 +180,35 @@ for (const engine of ENGINES) {
         await new Promise((resolve) => setTimeout(resolve, 700));
         await tap(tall.left + 20, tall.top + 140 * tall.scale);
         assert.equal((await layoutOf(page)).height, 147);
+        await page.close();
+      });
+
+      // A control too small for a finger at the window's scale reaches into
+      // the empty space round it, as a transparent border round its face: a
+      // tap there, outside what the control shows, is a tap on it. The
+      // check box's square reaches past its caption's box, which holds it.
+      test('baudfind: a tap beside a small control, in its reach, works it', async (t) => {
+        const page = await openProgram(browser, site.origin, 'baudfind', screenOn(browser, PHONE, t));
+        const reachOf = (name) => page.$eval(control(name), (element) => {
+          const box = element.getBoundingClientRect(), style = getComputedStyle(element), scale = tkDom.scale();
+          const side = (which) => parseFloat(style[`border${which}Width`]) * scale;
+          return {
+            face: { left: box.left + side('Left'), top: box.top + side('Top'), right: box.right - side('Right'),
+                    bottom: box.bottom - side('Bottom') },
+            reach: { left: side('Left'), top: side('Top') },
+          };
+        });
+        const list = await reachOf('按钮1');
+        assert.ok(list.reach.top >= 4, `开始列出波特率 reaches ${list.reach.top} px above its face`);
+        await tapAt(page, (list.face.left + list.face.right) / 2, list.face.top - list.reach.top / 2, t);
+        await page.waitForFunction(() => document.title.includes('100%'));
+        assert.notEqual(await valueOf(page, '找到的波特率'), '');
+
+        const doubling = await reachOf('选择框1');
+        assert.ok(doubling.reach.left >= 4, `波特率倍增's box reaches ${doubling.reach.left} px left of its face`);
+        await tapAt(page, doubling.face.left - doubling.reach.left / 2, (doubling.face.top + doubling.face.bottom) / 2, t);
+        assert.equal(await page.$eval(control('选择框1'), (box) => box.checked), true);
+        assert.deepEqual(page.problems, []);
         await page.close();
       });
 
