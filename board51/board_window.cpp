@@ -268,16 +268,29 @@ double Now(const Session& session) { return session.lastFrame < 0 ? 0 : session.
 void SetRunning(Session& session, bool running) {
   if (running && !session.running) session.compareWith = session.lastStop;
   session.running = running;
+  session.statusAt = -1;  // the next frame says at once that it runs, or not
   session.lastFrame = -1;
   session.speed = session.speedWall = session.speedSimulated = 0;
   tk::SetFrameTimerRunning(ControlNames().frames, running);
   AllowEditing(!running);
 }
 
+// The settings as the board has them: a board gone back in its history
+// may have had another chip, wiring, crystal or rate then.
+void ShowSettings(const Session& session) {
+  const Names& names = ControlNames();
+  const Board& board = session.board;
+  tk::SetChecked(names.chip8052, board.variant() == mcs51::Variant::k8052);
+  tk::SetChecked(names.otherWiring, board.wiring() == Wiring::kInOrder);
+  if (!session.crystalTyped) tk::SetText(names.crystal, Format("%.0f", board.crystal()));
+  if (!session.baudTyped) tk::SetText(names.baud, Format("%.0f", board.baud()));
+}
+
 // The board stopped, for whatever reason: it says why and where, and the
 // views show it as it stands, marking what changed since the stop before.
 void Stopped(Session& session) {
   SetRunning(session, false);
+  if (session.board.stop().kind == Stop::Kind::kRewound) ShowSettings(session);
   session.compareWith = session.lastStop;
   session.lastStop = Values::Of(session.board.cpu());
   ShowMessage(StopText(session.board.stop(), session.board, session.symbols));

@@ -232,11 +232,11 @@ tk::WindowLayout BoardWindowLayout() {
 
   // 调试: the code around the PC and the registers.
   tk::Control code{.kind = Grid, .name = names.code, .x = 0, .y = 0, .width = 338, .height = 370, .font = kViewFont};
-  code.columns = {{.caption = "断"_gbk, .width = 14, .alignment = tk::Alignment::Centre},
+  code.columns = {{.caption = "断"_gbk, .width = 16, .alignment = tk::Alignment::Centre},
                   {.caption = "地址"_gbk, .width = 34, .rowHeader = true},
                   {.caption = "字节"_gbk, .width = 56},
-                  {.caption = "周期"_gbk, .width = 26, .alignment = tk::Alignment::Centre},
-                  {.caption = "指令"_gbk, .width = 190}};
+                  {.caption = "周期"_gbk, .width = 28, .alignment = tk::Alignment::Centre},
+                  {.caption = "指令"_gbk, .width = 186}};
   onPage(code, kDebugPage, 0, 0, 338, 370);
   tk::Control registers{.kind = Grid, .name = names.registers, .x = 344, .y = 0, .width = 118, .height = 370,
                         .font = kViewFont};
@@ -246,13 +246,13 @@ tk::WindowLayout BoardWindowLayout() {
   onPage(registers, kDebugPage, 0, 378, 118, 370);
 
   // 内存: internal RAM, 16 bytes a row.
-  onPage(MemoryGrid(names.iram, 26, 8, 274), kMemoryPage, 0, 0, 332, 274);
+  onPage(MemoryGrid(names.iram, 28, 8, 274), kMemoryPage, 0, 0, 334, 274);
   onPage({.kind = Button, .name = names.iramWatchButton, .x = 0, .y = 282, .width = 84, .height = 28,
           .text = "写入时停"_gbk},
          kMemoryPage, 0, 282, 88, 30);
-  onPage({.kind = Label, .name = names.iramHint, .x = 0, .y = 318, .width = 480, .height = 48,
-          .text = "红字：上次停下后改变的字节；黄底：堆栈；粉底：写入时停。暂停时可以改写字节。"_gbk},
-         kMemoryPage, 0, 336, 338, 64);
+  onPage({.kind = Label, .name = names.iramHint, .x = 92, .y = 288, .width = 336, .height = 16,
+          .text = "红：已改变 黄：堆栈 粉：写入时停；暂停时可改写"_gbk},
+         kMemoryPage, 0, 318, 338, 16);
 
   // SFR: by name, with the bits that are 1.
   tk::Control sfrs{.kind = Grid, .name = names.sfrs, .x = 0, .y = 0, .width = 338, .height = 338, .font = kViewFont};
@@ -263,9 +263,9 @@ tk::WindowLayout BoardWindowLayout() {
   onPage({.kind = Button, .name = names.sfrWatchButton, .x = 0, .y = 346, .width = 84, .height = 28,
           .text = "写入时停"_gbk},
          kSfrPage, 0, 346, 88, 30);
-  onPage({.kind = Label, .name = names.sfrHint, .x = 92, .y = 346, .width = 390, .height = 32,
-          .text = "“说明”一栏列出值为 1 的位。选一行点“写入时停”，程序写它时停下。"_gbk},
-         kSfrPage, 96, 346, 242, 48);
+  onPage({.kind = Label, .name = names.sfrHint, .x = 92, .y = 352, .width = 240, .height = 16,
+          .text = "“说明”列出值为 1 的位"_gbk},
+         kSfrPage, 96, 354, 242, 16);
 
   // 外部RAM: 64 KB, 16 bytes a row.
   onPage(MemoryGrid(names.xram, 32, 4096, 338), kXramPage, 0, 0, 338, 338);
@@ -296,9 +296,9 @@ tk::WindowLayout BoardWindowLayout() {
   onPage({.kind = CheckBox, .name = names.history, .x = 0, .y = 312, .width = 300, .height = 26,
           .text = "记录历史，可以后退（最近的几分钟）"_gbk},
          kSettingsPage, 0, 330, 300, 28);
-  onPage({.kind = Label, .name = names.symbolsLabel, .x = 0, .y = 346, .width = 480, .height = 32,
-          .text = "符号：和 HEX 文件一起选或拖进 SDCC 的 .map、.noi、.sym 或 .cdb 文件，代码里就显示名字。"_gbk},
-         kSettingsPage, 0, 364, 338, 48);
+  onPage({.kind = Label, .name = names.symbolsLabel, .x = 0, .y = 352, .width = 338, .height = 16,
+          .text = "符号：同 HEX 一起载入 SDCC 的 .map/.noi/.sym/.cdb"_gbk},
+         kSettingsPage, 0, 364, 338, 16);
 
   c.push_back({.kind = FrameTimer, .name = names.frames});
   c.push_back({.kind = Timer, .name = names.settle});

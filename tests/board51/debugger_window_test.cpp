@@ -200,6 +200,26 @@ TEST_F(DebuggerWindow, The8052GivesTheUpperRamAndSaysItRuns) {
   EXPECT_NE(Message().find("按 8052"), std::string::npos) << Message();
 }
 
+// Going back to before a setting was changed shows the setting as it was.
+TEST_F(DebuggerWindow, GoingBackShowsTheSettingsAsTheyWereThen) {
+  Click(N().examples[1]);
+  Wait(300);
+  tk::SetChecked(N().chip8052, true);
+  Click(N().chip8052);
+  tk::SetChecked(N().otherWiring, true);
+  Click(N().otherWiring);
+  tk::SetText(N().crystal, "12000000");
+  Key(N().crystal, kEnter);
+  Wait(300);
+  tk::SetSliderPosition(N().timeSlider, 0);
+  tk::Deliver({.kind = tk::InputKind::LeftButtonUp, .control = Id(N().timeSlider)});
+  EXPECT_EQ(TheBoard().variant(), mcs51::Variant::k8051);
+  EXPECT_FALSE(tk::GetChecked(N().chip8052));
+  EXPECT_FALSE(tk::GetChecked(N().otherWiring));
+  EXPECT_EQ(tk::GetText(N().crystal), "11059200");
+  EXPECT_NE(Status().find("8051"), std::string::npos) << Status();
+}
+
 // Two SBUF writes without waiting for TI: the board pauses and explains;
 // with the warning switched off it runs on.
 TEST_F(DebuggerWindow, AWarningPausesAndExplainsUnlessSwitchedOff) {
