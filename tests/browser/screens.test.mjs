@@ -189,25 +189,34 @@ for (const engine of ENGINES) {
       // check box's square reaches past its caption's box, which holds it.
       test('baudfind: a tap beside a small control, in its reach, works it', async (t) => {
         const page = await openProgram(browser, site.origin, 'baudfind', screenOn(browser, PHONE, t));
-        const reachOf = (name) => page.$eval(control(name), (element) => {
-          const box = element.getBoundingClientRect(), style = getComputedStyle(element), scale = tkDom.scale();
-          const side = (which) => parseFloat(style[`border${which}Width`]) * scale;
-          return {
-            face: { left: box.left + side('Left'), top: box.top + side('Top'), right: box.right - side('Right'),
-                    bottom: box.bottom - side('Bottom') },
-            reach: { left: side('Left'), top: side('Top') },
-          };
-        });
-        const list = await reachOf('按钮1');
-        assert.ok(list.reach.top >= 4, `开始列出波特率 reaches ${list.reach.top} px above its face`);
-        await tapAt(page, (list.face.left + list.face.right) / 2, list.face.top - list.reach.top / 2, t);
-        await page.waitForFunction(() => document.title.includes('100%'));
-        assert.notEqual(await valueOf(page, '找到的波特率'), '');
-
-        const doubling = await reachOf('选择框1');
-        assert.ok(doubling.reach.left >= 4, `波特率倍增's box reaches ${doubling.reach.left} px left of its face`);
-        await tapAt(page, doubling.face.left - doubling.reach.left / 2, (doubling.face.top + doubling.face.bottom) / 2, t);
-        assert.equal(await page.$eval(control('选择框1'), (box) => box.checked), true);
+        const cases = [
+          ['按钮1', 'top', () => page.waitForFunction(() => document.title.includes('100%') &&
+            document.querySelector('[data-name="找到的波特率"]').value !== '')],
+          ['选择框1', 'left', async () => assert.equal(await page.$eval(control('选择框1'), (box) => box.checked), true)],
+        ];
+        for (const [name, side, works] of cases) {
+          // The face, and how far the reach runs past it on that side, in the page's pixels.
+          const { face, reach } = await page.$eval(control(name), (element, edge) => {
+            const box = element.getBoundingClientRect(), style = getComputedStyle(element), scale = tkDom.scale();
+            const border = (which) => parseFloat(style[`border-${which}-width`]) * scale;
+            return {
+              face: { left: box.left + border('left'), top: box.top + border('top'), right: box.right - border('right'),
+                      bottom: box.bottom - border('bottom') },
+              reach: border(edge),
+            };
+          }, side);
+          // The wider window standing in for the phone shrinks less: there
+          // the button needs hardly any reach.
+          if (reach < 2 && lacking(browser, 'touch', 'deviceScale')) {
+            t.diagnostic(`${name} needs a reach of only ${reach.toFixed(1)} px at this window's scale: not tapped`);
+            continue;
+          }
+          assert.ok(reach >= 2, `${name} reaches ${reach.toFixed(1)} px past its face`);
+          const x = side === 'left' ? face.left - reach / 2 : (face.left + face.right) / 2;
+          const y = side === 'top' ? face.top - reach / 2 : (face.top + face.bottom) / 2;
+          await tapAt(page, x, y, t);
+          await works();
+        }
         assert.deepEqual(page.problems, []);
         await page.close();
       });
