@@ -37,8 +37,9 @@ Values Values::Of(const mcs51::Cpu& cpu) {
     values.sfr[static_cast<std::size_t>(address - 0x80)] = cpu.sfr(static_cast<std::uint8_t>(address));
   }
   values.pc = cpu.pc();
-  for (int address = 0; address < 65536; ++address) {
-    values.xram[static_cast<std::size_t>(address)] = cpu.xram(static_cast<std::uint16_t>(address));
+  for (int page = 0; page < 256; ++page) {
+    const auto bytes = cpu.xram_page_bytes(page);
+    std::copy(bytes.begin(), bytes.end(), values.xram.begin() + page * 256);
   }
   return values;
 }

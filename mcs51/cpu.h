@@ -203,6 +203,8 @@ class Cpu {
   // Which copy of a 256-byte page of external RAM this chip holds: the same
   // for two chips that share it.
   const void* xram_page(int page) const { return xram_[static_cast<std::size_t>(page & 0xFF)].get(); }
+  // The 256 bytes of external RAM from page × 256, as they stand.
+  std::span<const std::uint8_t, 256> xram_page_bytes(int page) const { return *xram_[static_cast<std::size_t>(page & 0xFF)]; }
   void set_xram(std::uint16_t address, std::uint8_t value) { XramByte(address) = value; }
   bool idle() const { return idle_; }
   bool powered_down() const { return power_down_; }
