@@ -312,7 +312,11 @@ Outcome Deliver(const Event& event) {
     case Action::ButtonClick: {
       // A control on a tab page that does not show cannot be clicked.
       QWidget* widget = tk::testing::Widget(event.control);
-      if (!widget->isVisible()) return {.delivered = false};
+      if (!widget->isVisible()) {
+        Outcome skipped;
+        skipped.delivered = false;
+        return skipped;
+      }
       QTest::mouseClick(widget, Qt::LeftButton);
       break;
     }
