@@ -194,7 +194,8 @@ struct WindowLayout {
   // A second arrangement for a screen too narrow for the window (a phone
   // held upright): the outer size, and each control at its `narrow` place.
   // The platform shows it where the window would otherwise have to shrink
-  // past the scale at which a finger still hits its controls. 0: none.
+  // past the scale at which a finger still hits its controls, or below 90 %,
+  // where its small text is hard to read. 0: none.
   int narrowWidth = 0;
   int narrowHeight = 0;
 };

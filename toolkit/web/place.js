@@ -14,6 +14,10 @@ var tkPlace = (function () {
   // or, where smaller, a circle of this diameter round its middle clear of
   // every other target and of every other small target's circle.
   const TARGET = 24;
+  // A window with an arrangement for phones takes it rather than shrink
+  // below this: its small text would be too small to read (12 px at 90 % is
+  // 10.8 px), however well a finger still hits its controls.
+  const READABLE = 0.9;
   // How far short of TARGET a measure may fall: the engines lay out in
   // fractions of a pixel, and an audit rounds to a twentieth of one.
   const SLACK = 0.01;
@@ -287,11 +291,12 @@ var tkPlace = (function () {
 
     // The arrangement a window shows and its place: the layout's own
     // (normal: its outer width, height and least scale), or where that would
-    // have to shrink past its least scale to fit the page's width, the
-    // narrow one (null where the layout has none), fitted to the width
-    // alone. The height alone never asks for the narrow one, which is taller.
+    // have to shrink past its least scale, or below READABLE, to fit the
+    // page's width, the narrow one (null where the layout has none), fitted
+    // to the width alone. The height alone never asks for the narrow one,
+    // which is taller.
     arrange: function (roomWidth, roomHeight, normal, narrow) {
-      if (narrow && (roomWidth - 2 * FIT_MARGIN) / normal.width < normal.least) {
+      if (narrow && (roomWidth - 2 * FIT_MARGIN) / normal.width < Math.max(normal.least, READABLE)) {
         return { narrow: true, placed: this.fit(roomWidth, roomHeight, narrow.width, narrow.height, narrow.least, true) };
       }
       return { narrow: false, placed: this.fit(roomWidth, roomHeight, normal.width, normal.height, normal.least) };
