@@ -481,7 +481,9 @@ Snapshot Ucsim::ParseRead(const std::string& text, const std::string& line, std:
   if (ok) {
     char* end = nullptr;
     const unsigned long pc = std::strtoul(rows[2].c_str(), &end, 10);
-    ok = end != rows[2].c_str() && *end == '\0' && pc <= 0xffff;
+    // A jump that lands exactly on 0x10000 leaves s51's PC there; the
+    // chip's 16-bit PC holds 0.
+    ok = end != rows[2].c_str() && *end == '\0' && pc <= 0x10000;
     snapshot.pc = static_cast<std::uint16_t>(pc);
   }
   if (ok) {

@@ -27,7 +27,7 @@
 namespace mcs51test {
 
 struct Snapshot {
-  std::uint16_t pc = 0;
+  std::uint16_t pc = 0;  // s51's PC modulo 64 KB: a jump can leave it at 0x10000
   // Internal RAM as seen by indirect addressing. On the 8051 the upper half
   // does not exist and stays zero here (s51 keeps a single scratch byte for
   // those addresses).

@@ -65,13 +65,22 @@ enum class Difference {
   kCountersCountFallingEdges,
   // The datasheet does not say in which machine cycle of a two-cycle
   // instruction its operand is read. The processor counts the timers'
-  // first cycle, then reads and writes, then counts the rest; s51 reads
-  // the flag of a conditional jump (JB, JNB) after both cycles.
+  // first cycle, then reads and writes, then counts the rest; s51 runs a
+  // conditional jump that reads an operand (JB, JNB, CJNE A,direct, DJNZ
+  // direct) after both cycles, and DJNZ writes its operand back only then.
   kConditionalJumpReadsAfterBothCycles,
   // A write to IE or IP holds off interrupts for one more instruction,
   // whether it writes the byte or a bit; s51 holds only after a byte write
   // to IE.
   kHoldAfterIeOrIpBitWrite,
+  // The PC and DPTR are 16 bits, and so is the sum MOVC and JMP @A+DPTR
+  // form from them: past 0xFFFF it wraps to 0, as does a relative jump.
+  // s51 reads code past 0xFFFF as 0, and leaves a jump that lands exactly
+  // on 0x10000 there (the driver reads that PC as 0).
+  kCodeAddressesWrapAt64K,
+  // With C/T2 set, timer 2 counts falling edges on its T2 pin; s51 goes on
+  // counting machine cycles.
+  kTimer2CounterCountsEdges,
 };
 
 bool Parity(std::uint8_t value) { return (__builtin_popcount(value) & 1) != 0; }
@@ -123,6 +132,29 @@ std::string Differences(const Cpu& cpu, const Snapshot& reference, const std::ma
       out << "P" << port << " pins " << hex(cpu.PortPins(port)) << " s51 " << hex(reference.sfr[0x10 * port]) << "\n";
   }
   return out.str();
+}
+
+// Whether every line of a comparison names one of `names`.
+bool OnlyLines(const std::string& differences, std::initializer_list<const char*> names) {
+  std::istringstream lines(differences);
+  for (std::string line; std::getline(lines, line);) {
+    bool listed = false;
+    for (const char* name : names) listed |= line.rfind(name, 0) == 0;
+    if (!listed) return false;
+  }
+  return true;
+}
+
+// The registers the timers count in, those that set how they count, and the
+// ports whose pins gate them (INT0, INT1) or they count (T0, T1, T2, T2EX).
+bool IsTimerRegister(std::uint8_t address) {
+  switch (address) {
+    case sfr::kTcon: case sfr::kTmod: case sfr::kTl0: case sfr::kTl1: case sfr::kTh0: case sfr::kTh1:
+    case sfr::kT2con: case sfr::kTl2: case sfr::kTh2: case sfr::kP1: case sfr::kP3:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // ---- Every opcode from random states.
@@ -181,7 +213,7 @@ TEST_P(SingleInstructions, AgreeWithTheReference) {
     std::uint16_t pc;
     std::uint8_t instruction[3];
   };
-  int compared = 0;
+  int compared = 0, read_late = 0;
   for (int opcode = row.first_opcode; opcode < row.first_opcode + 16; ++opcode) {
     if (opcode == kReservedOpcode) continue;  // s51 runs it as a NOP; the processor stops there (cpu_test.cpp)
     std::vector<Case> cases(static_cast<std::size_t>(states));
@@ -236,6 +268,9 @@ TEST_P(SingleInstructions, AgreeWithTheReference) {
     ASSERT_EQ(reads.size(), 2 * cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[i];
+      auto before = [&](std::uint8_t address) -> unsigned {
+        return std::find_if(c.sfrs.begin(), c.sfrs.end(), [&](const auto& entry) { return entry.first == address; })->second;
+      };
       cpu.Reset();
       for (std::size_t address = 0; address < c.ram.size(); ++address) cpu.set_iram(static_cast<std::uint8_t>(address), c.ram[address]);
       for (const auto& [address, value] : c.sfrs) cpu.set_sfr(address, value);
@@ -254,15 +289,33 @@ TEST_P(SingleInstructions, AgreeWithTheReference) {
       if (tcon_masked) masked[sfr::kTcon] = tcon_masked;
       // Difference::kCountersCountFallingEdges: T2EX falling captures or
       // reloads timer 2 on the chip.
-      const auto p1_before = std::find_if(c.sfrs.begin(), c.sfrs.end(), [](const auto& entry) { return entry.first == sfr::kP1; })->second;
-      if (is8052 && (p1_before & ~cpu.PortLatch(1) & 0x02)) {
+      if (is8052 && (before(sfr::kP1) & ~cpu.PortLatch(1) & 0x02)) {
         masked[sfr::kT2con] = kExf2;
         for (const std::uint8_t address : {sfr::kRcap2l, sfr::kRcap2h, sfr::kTl2, sfr::kTh2}) masked[address] = 0xFF;
       }
+      // Difference::kTimer2CounterCountsEdges: an instruction that sets C/T2
+      // with TR2 (the start states leave C/T2 clear).
+      if (is8052 && (cpu.sfr(sfr::kT2con) & (kTr2 | kCt2)) == (kTr2 | kCt2)) {
+        masked[sfr::kT2con] |= kTf2;
+        masked[sfr::kTl2] = masked[sfr::kTh2] = 0xFF;
+      }
+      // Difference::kCodeAddressesWrapAt64K: MOVC past 0xFFFF.
+      const unsigned movc_base = opcode == 0x83 ? c.pc + 1u : opcode == 0x93 ? before(sfr::kDph) << 8 | before(sfr::kDpl) : 0;
+      if ((opcode == 0x83 || opcode == 0x93) && movc_base + before(sfr::kAcc) > 0xFFFF) masked[sfr::kAcc] = 0xFF;
       // Difference::kSerialBitTimes: a byte being shifted out in mode 0
       // drives RXD and TXD from the first machine cycle on the chip.
       const auto serial_pins = static_cast<std::uint8_t>((cpu.PortLatch(3) ^ cpu.PortPins(3)) & 0x03);
       const std::string differences = Differences(cpu, reads[2 * i + 1], masked, start - reads[2 * i].cycles, serial_pins);
+      // Difference::kConditionalJumpReadsAfterBothCycles: where the jump
+      // reads or DJNZ writes a timer's register, s51's count, and the jump
+      // taken, may part from the processor's; nothing else may.
+      const bool reads_late = opcode == 0x20 || opcode == 0x30 || opcode == 0xB5 || opcode == 0xD5;
+      const std::uint8_t operand = opcode == 0x20 || opcode == 0x30 ? c.instruction[1] & 0xF8 : c.instruction[1];
+      if (!differences.empty() && reads_late && IsTimerRegister(operand) &&
+          OnlyLines(differences, {"PC ", "SFR 88 ", "SFR 8A ", "SFR 8B ", "SFR 8C ", "SFR 8D ", "SFR C8 ", "SFR CC ", "SFR CD "})) {
+        ++read_late;
+        continue;
+      }
       if (!differences.empty()) {
         std::ostringstream start_state;
         for (const auto& [address, value] : c.sfrs) start_state << std::hex << unsigned{address} << "=" << unsigned{value} << " ";
@@ -282,6 +335,7 @@ TEST_P(SingleInstructions, AgreeWithTheReference) {
     }
   }
   EXPECT_GT(compared, 0);
+  if (read_late > 0) std::cout << row.name << ": " << read_late << " states part on the cycle a conditional jump reads in\n";
 }
 
 std::vector<OpcodeRow> OpcodeRows() {
@@ -322,17 +376,6 @@ std::string ProgramFile(const std::string& name, const char* extension) {
 }
 
 bool IsVector(std::uint16_t pc) { return pc <= 0x2B && (pc & 7) == 3; }
-
-// Whether every line of a comparison names one of `names`.
-bool OnlyLines(const std::string& differences, std::initializer_list<const char*> names) {
-  std::istringstream lines(differences);
-  for (std::string line; std::getline(lines, line);) {
-    bool listed = false;
-    for (const char* name : names) listed |= line.rfind(name, 0) == 0;
-    if (!listed) return false;
-  }
-  return true;
-}
 
 bool OnlyTimerCounts(const std::string& differences) {
   return OnlyLines(differences, {"SFR 8A ", "SFR 8B ", "SFR 8C ", "SFR 8D ", "SFR CC ", "SFR CD "});

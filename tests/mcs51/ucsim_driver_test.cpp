@@ -115,6 +115,27 @@ TEST_P(UcsimTest, StepIsOneInstructionWithItsCycles) {
   }
 }
 
+// s51 wraps a jump past 0xFFFF, except one that lands exactly on 0x10000:
+// its PC stays there, and the driver reads it as the chip's 16-bit PC.
+TEST_P(UcsimTest, JumpsPastTheTopOfCodeReadModulo64K) {
+  struct Row {
+    const char* name;
+    std::uint8_t offset;  // of SJMP at 0xFFF0
+    std::uint16_t pc;
+  };
+  const std::vector<Row> rows = {{"onto 0x10000", 0x0e, 0x0000}, {"past it", 0x20, 0x0012}};
+  Ucsim sim(GetParam());
+  for (const Row& row : rows) {
+    sim.SetCode(0xfff0, std::vector<std::uint8_t>{0x80, row.offset});
+    sim.SetPc(0xfff0);
+    sim.Step();
+    sim.QueueRead();
+  }
+  const std::vector<Snapshot> states = sim.Flush();
+  ASSERT_EQ(states.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(states[i].pc, rows[i].pc) << rows[i].name;
+}
+
 // The interrupt call belongs to the step of the instruction after which it
 // is taken; the handler's first instruction is the next step.
 TEST_P(UcsimTest, InterruptCallEndsTheStep) {
