@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the installed tree and the .deb: every program, menu entry, icon and
 # metainfo file in its place, the validators content, the package's Depends,
-# and each unpacked program starting under Xvfb and ending on Esc with 0.
+# and each unpacked program starting under Xvfb and ending on Esc with 0 (the
+# board pauses on Esc instead, keeping the learner's program).
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -59,13 +60,23 @@ dpkg -x "$deb" "$scratch/root"
 expect_files "$scratch/root"
 echo "package: ok"
 
-# 3. Each unpacked program starts and ends on Esc with status 0.
+# 3. Each unpacked program starts and ends on Esc with status 0; the board
+# stays on Esc, and is ended by the test.
 xs_start_server
 for i in "${!programs[@]}"; do
   xs_launch "$scratch/root/usr/bin/${programs[$i]}"
   wid=$(xs_wait_window "${titles[$i]}")
   xs_focus "$wid"
   xs_key Escape
+  if [[ ${programs[$i]} == board51 ]]; then
+    sleep 1
+    kill -0 "$XS_PID" 2>/dev/null || xs_fail "board51 ended on Esc"
+    kill "$XS_PID"
+    wait "$XS_PID" 2>/dev/null || true
+    XS_PID=""
+    echo "board51: starts and stays on Esc"
+    continue
+  fi
   status=0
   xs_wait_exit 10 || status=$?
   [[ $status -eq 0 ]] || xs_fail "${programs[$i]} ended with status $status"
