@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,13 +138,13 @@ std::vector<WarningKind> Kinds(const std::vector<Warning>& warnings) {
 // A symbol's address in an SDCC linker map, from its line
 // `C:   0000ADDR  name`.
 std::optional<std::uint16_t> FindSymbol(const std::string& map, const std::string& name) {
-  static const std::regex line(R"(^C:\s+([0-9A-Fa-f]+)\s+(\S+))");
   std::istringstream lines(map);
   for (std::string text; std::getline(lines, text);) {
-    std::smatch match;
-    if (std::regex_search(text, match, line) && match[2] == name) {
-      return static_cast<std::uint16_t>(std::stoul(match[1], nullptr, 16));
-    }
+    std::istringstream words(text);
+    std::string area, address, symbol;
+    if (!(words >> area >> address >> symbol) || area != "C:" || symbol != name) continue;
+    if (address.empty() || address.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) continue;
+    return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
   }
   return std::nullopt;
 }
