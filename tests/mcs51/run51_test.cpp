@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +205,30 @@ class Warnings : public testing::TestWithParam<WarningsCase> {};
 
 std::string WarningProgram(const char* name) { return std::string(MCS51_WARNING_DIR) + "/" + name + ".hex"; }
 
+// A warning's line on standard error, "run51：警告：周期 CYCLE，PC=0xHHHH：TEXT".
+struct WarningLine {
+  bool ok = false;
+  std::string cycle, pc, text;
+};
+
+WarningLine ReadWarningLine(const std::string& line) {
+  static const std::string head = "run51：警告：周期 ", middle = "，PC=0x", colon = "：";
+  WarningLine warning;
+  if (line.rfind(head, 0) != 0) return warning;
+  const std::size_t digits = head.size();
+  const std::size_t pc_at = line.find(middle, digits);
+  if (pc_at == std::string::npos || pc_at == digits) return warning;
+  warning.cycle = line.substr(digits, pc_at - digits);
+  if (warning.cycle.find_first_not_of("0123456789") != std::string::npos) return warning;
+  warning.pc = line.substr(pc_at + middle.size(), 4);
+  if (warning.pc.size() != 4 || warning.pc.find_first_not_of("0123456789ABCDEF") != std::string::npos) return warning;
+  const std::size_t text_at = pc_at + middle.size() + 4;
+  if (line.compare(text_at, colon.size(), colon) != 0) return warning;
+  warning.text = line.substr(text_at + colon.size());
+  warning.ok = true;
+  return warning;
+}
+
 TEST_P(Warnings, OneLineEachOnStandardErrorAndNothingElseChanges) {
   const WarningsCase& c = GetParam();
   std::vector<std::string> plain = c.arguments;
@@ -218,22 +241,21 @@ TEST_P(Warnings, OneLineEachOnStandardErrorAndNothingElseChanges) {
   EXPECT_EQ(with.out, without.out);
   EXPECT_EQ(without.err.find("警告"), std::string::npos) << without.err;
 
-  static const std::regex line("run51：警告：周期 ([0-9]+)，PC=0x([0-9A-F]{4})：(.*)");
   std::istringstream lines(with.err);
   std::string rest;  // what is left once the warnings are taken out
   std::string warnings;
   int count = 0;
   long last_cycle = -1;
   for (std::string text; std::getline(lines, text);) {
-    std::smatch match;
-    if (!std::regex_match(text, match, line)) {
+    const WarningLine warning = ReadWarningLine(text);
+    if (!warning.ok) {
       rest += text + "\n";
       continue;
     }
     ++count;
-    warnings += match[3].str() + "\n";
-    EXPECT_NE(match[3].str().find("0x" + match[2].str()), std::string::npos) << "the text names the place: " << text;
-    const long cycle = std::stol(match[1]);
+    warnings += warning.text + "\n";
+    EXPECT_NE(warning.text.find("0x" + warning.pc), std::string::npos) << "the text names the place: " << text;
+    const long cycle = std::stol(warning.cycle);
     EXPECT_GE(cycle, last_cycle) << "in the order they came";
     last_cycle = cycle;
   }
