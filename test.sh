@@ -28,7 +28,7 @@ echo "== The web build in headless Chromium"
 if ! $quick; then
   echo
   echo "== The same suite with AddressSanitizer, UndefinedBehaviorSanitizer and leak checks"
-  BUILD_DIR="$here/build-sanitize" "$here/scripts/build.sh" -DBUILD_TESTING=ON -DSANITIZE=ON
+  BUILD_DIR="$here/build-sanitize" "$here/scripts/build.sh" -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF -DSANITIZE=ON
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$here/tests/lsan.supp:print_suppressions=0
