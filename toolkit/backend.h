@@ -47,6 +47,9 @@ enum class InputKind {
   Scrolled,        // a grid: the user moved the row at the top to y
   CellEdited,      // a grid: the user ended an edit of cell (x, y) with text
   CurrentCell,     // a grid: the user moved the current cell to (x, y)
+  // A code box: the user changed its text. A click on its margin comes as
+  // Clicked with y the line.
+  Edited,
 };
 
 // Whether the input reaches the core before or after the control handled it.
@@ -153,6 +156,15 @@ class Backend {
   virtual void SetGridTop(ControlId id, int row) = 0;
   virtual void SetGridCurrent(ControlId id, int row, int column) = 0;
   virtual void SetGridEditable(ControlId id, bool editable) = 0;
+
+  // Code boxes (Text and SetText as for edit boxes; SetText also empties
+  // the undo history and puts the caret on line 1). Lines count from 1;
+  // the backend keeps a line's marks by its number, whatever the text, and
+  // shows them where the line exists.
+  virtual void SetCodeLanguage(ControlId, CodeLanguage) {}
+  virtual void SetLineMarks(ControlId, int, int) {}
+  virtual int CaretLine(ControlId) { return 1; }
+  virtual void SetCaretLine(ControlId, int) {}
 
   // Tab bars: the page shown as chosen (the core shows and hides the
   // controls on the pages with SetVisible).

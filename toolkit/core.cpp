@@ -70,6 +70,9 @@ struct ControlState {
   int currentColumn = 0;
   bool editable = false;
   std::map<int, std::vector<Cell>> cells;
+  // Code boxes: the marks beside their lines, by line number (only lines
+  // with marks).
+  std::map<int, int> lineMarks;
 };
 
 struct WindowModel {
@@ -116,6 +119,7 @@ const char* KindName(Kind kind) {
     case Kind::FrameTimer: return "a frame timer";
     case Kind::Grid: return "a grid";
     case Kind::TabBar: return "a tab bar";
+    case Kind::CodeBox: return "a code box";
   }
   return "a control";
 }
@@ -152,6 +156,36 @@ std::pair<ControlId, ControlState*> Lookup(const ByteText& control, Kind expecte
                      ", not " + KindName(expected));
   }
   return {id, &state};
+}
+
+// An edit box or a code box, which read and write their texts alike.
+std::pair<ControlId, ControlState*> LookupTextBox(const ByteText& control, const char* operation) {
+  const ControlId id = IdOf(control, operation);
+  if (id != kWindowId) {
+    ControlState& state = Window(operation).controls[static_cast<std::size_t>(id)];
+    if (state.kind == Kind::CodeBox) return {id, &state};
+  }
+  return Lookup(control, Kind::EditBox, operation);
+}
+
+// Sets a code box's marks of one line, as kept here and as shown.
+void ApplyLineMarks(ControlId id, ControlState& box, int line, int marks) {
+  const auto found = box.lineMarks.find(line);
+  if ((found == box.lineMarks.end() ? kLinePlain : found->second) == marks) return;
+  if (marks == kLinePlain) {
+    box.lineMarks.erase(found);
+  } else {
+    box.lineMarks[line] = marks;
+  }
+  State().backend->SetLineMarks(id, line, marks);
+}
+
+void RemoveLineMarks(ControlId id, ControlState& box, int marks) {
+  std::vector<std::pair<int, int>> changed;
+  for (const auto& [line, held] : box.lineMarks) {
+    if (held & marks) changed.emplace_back(line, held & ~marks);
+  }
+  for (const auto& [line, kept] : changed) ApplyLineMarks(id, box, line, kept);
 }
 
 // Runs the handlers bound to (control, kind), in binding order. False when
@@ -233,7 +267,9 @@ ByteText NameFromCaption(ByteText caption) {
 Control NativeRow(const Control& control, const WindowLayout& layout) {
   Control row = control;
   row.name = Utf8FromGbk(control.name);
-  row.text = control.kind == Kind::EditBox ? ToNativeText(control.text, control.multiLine) : Utf8FromGbk(control.text);
+  row.text = control.kind == Kind::EditBox   ? ToNativeText(control.text, control.multiLine)
+             : control.kind == Kind::CodeBox ? ToNativeText(control.text, true)
+                                             : Utf8FromGbk(control.text);
   row.font.face = Utf8FromGbk(control.font.face);
   row.tabBar = Utf8FromGbk(control.tabBar);
   for (GridColumn& column : row.columns) column.caption = Utf8FromGbk(column.caption);
@@ -409,6 +445,12 @@ Verdict Deliver(const Input& input) {
           }
           control.currentRow = input.y;
           control.currentColumn = input.x;
+        } else if (control.kind == Kind::CodeBox) {
+          if (input.y < 1) return Verdict::Proceed;
+          EventArgs margin = args;
+          margin.x = 0;
+          Dispatch(input.control, EventKind::Clicked, margin);
+          return Verdict::Proceed;
         }
       }
       Dispatch(input.control, EventKind::Clicked, args);
@@ -448,6 +490,14 @@ Verdict Deliver(const Input& input) {
       // A cell is one line: a break typed or pasted into it would end it.
       edited.text = FromNativeText(input.text, false);
       Dispatch(input.control, EventKind::CellEdited, edited);
+      return Verdict::Proceed;
+    }
+    case InputKind::Edited: {
+      if (input.control == kWindowId) return Verdict::Proceed;
+      ControlState& box = window.controls[static_cast<std::size_t>(input.control)];
+      if (box.kind != Kind::CodeBox) return Verdict::Proceed;
+      RemoveLineMarks(input.control, box, kLineError);
+      Dispatch(input.control, EventKind::Changed, args);
       return Verdict::Proceed;
     }
     case InputKind::Tick:
@@ -520,7 +570,7 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings) {
     }
     ControlState state;
     state.kind = control.kind;
-    state.multiLine = control.multiLine;
+    state.multiLine = control.multiLine || control.kind == Kind::CodeBox;
     state.inputMode = control.inputMode;
     state.fill = control.fill;
     state.minimum = control.minimum;
@@ -605,7 +655,7 @@ int RunEventLoop() {
 
 ByteText GetText(const ByteText& control) {
   if (control == kWindow) return Window("GetText").caption;
-  auto [id, box] = Lookup(control, Kind::EditBox, "GetText");
+  auto [id, box] = LookupTextBox(control, "GetText");
   std::string native = State().backend->Text(id);
   if (box->multiLine) return FromNativeText(native, true);
   if (native != box->readFrom) {
@@ -621,7 +671,9 @@ void SetText(const ByteText& control, const ByteText& text) {
     State().backend->SetCaption(Utf8FromGbk(text));
     return;
   }
-  auto [id, box] = Lookup(control, Kind::EditBox, "SetText");
+  auto [id, box] = LookupTextBox(control, "SetText");
+  // A code box starts afresh: marks of another text would mislead.
+  if (box->kind == Kind::CodeBox) RemoveLineMarks(id, *box, ~0);
   State().backend->SetText(id, ToNativeText(text, box->multiLine));
 }
 
@@ -775,6 +827,37 @@ void SetGridEditable(const ByteText& grid, bool editable) {
   if (editable == state->editable) return;
   state->editable = editable;
   State().backend->SetGridEditable(id, editable);
+}
+
+// ---------------------------------------------------------------- code boxes
+
+void SetCodeLanguage(const ByteText& codeBox, CodeLanguage language) {
+  State().backend->SetCodeLanguage(Lookup(codeBox, Kind::CodeBox, "SetCodeLanguage").first, language);
+}
+
+int GetLineMarks(const ByteText& codeBox, int line) {
+  const ControlState& box = *Lookup(codeBox, Kind::CodeBox, "GetLineMarks").second;
+  const auto found = box.lineMarks.find(line);
+  return found == box.lineMarks.end() ? kLinePlain : found->second;
+}
+
+void SetLineMarks(const ByteText& codeBox, int line, int marks) {
+  auto [id, box] = Lookup(codeBox, Kind::CodeBox, "SetLineMarks");
+  if (line < 1) return;
+  ApplyLineMarks(id, *box, line, marks & (kLineError | kLineCurrent | kLineBreakpoint));
+}
+
+void ClearLineMarks(const ByteText& codeBox, int marks) {
+  auto [id, box] = Lookup(codeBox, Kind::CodeBox, "ClearLineMarks");
+  RemoveLineMarks(id, *box, marks);
+}
+
+int GetCaretLine(const ByteText& codeBox) {
+  return State().backend->CaretLine(Lookup(codeBox, Kind::CodeBox, "GetCaretLine").first);
+}
+
+void SetCaretLine(const ByteText& codeBox, int line) {
+  State().backend->SetCaretLine(Lookup(codeBox, Kind::CodeBox, "SetCaretLine").first, std::max(line, 1));
 }
 
 // ---------------------------------------------------------------- tab bars

@@ -28,8 +28,14 @@ inline const ByteText kWindow;
 // where the platform says nothing else), for what moves with the picture.
 // A Grid is a table of one-line text cells under column captions, which
 // scrolls through as many rows as the program says it has; a TabBar shows
-// one of its pages at a time, each page the controls that name it.
-enum class Kind { Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer, FrameTimer, Grid, TabBar };
+// one of its pages at a time, each page the controls that name it. A
+// CodeBox is a multi-line box for a program's source: numbered lines,
+// keywords coloured by its language, undo and redo, find (Ctrl+F), Tab to
+// indent, and marks beside its lines (a build's errors, the line the
+// program stands on, breakpoints).
+enum class Kind {
+  Label, EditBox, Button, CheckBox, Slider, PictureBox, ShapeBox, Timer, FrameTimer, Grid, TabBar, CodeBox
+};
 enum class ShapeKind { Rectangle, Ellipse, Circle };
 enum class Alignment { Left, Centre };
 
@@ -93,6 +99,14 @@ struct GridColumn {
 // breakpoint). Where grounds meet, Current wins over Flagged over Shaded.
 enum CellMark : int { kCellPlain = 0, kCellChanged = 1, kCellShaded = 2, kCellCurrent = 4, kCellFlagged = 8 };
 
+// The language a code box colours its text by: C, or the 8051's assembly.
+enum class CodeLanguage { C, Assembly };
+
+// The marks beside a code box's line; they add up. Error: a build found a
+// fault there (a red ground and a red sign). Current: the program stands on
+// it (a pale blue ground and an arrow). Breakpoint: a red dot.
+enum LineMark : int { kLinePlain = 0, kLineError = 1, kLineCurrent = 2, kLineBreakpoint = 4 };
+
 // A control's place in the window: x, y, width and height.
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
@@ -140,6 +154,9 @@ struct Control {
   std::vector<GridColumn> columns{};
   int rows = 0;                // rows in all
   int rowHeight = 16;          // pixels, the captions' row as well
+
+  // Code boxes: what colours the text (SetCodeLanguage changes it).
+  CodeLanguage language = CodeLanguage::C;
 
   // Tab bars: the captions of the pages, in order; page 0 shows first.
   std::vector<ByteText> pages{};
@@ -229,6 +246,10 @@ enum class EventKind {
   // Enter or by leaving the cell; x: the column, y: the row, text: what was
   // typed. The cell keeps what the program wrote until it writes again.
   CellEdited,
+  // A code box: the user changed its text (typing, a paste, a cut, undo or
+  // redo). The program's own SetText raises none. The change clears the
+  // box's error marks first: they told of the text as it was.
+  Changed,
 };
 
 inline constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
@@ -240,7 +261,9 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
 //
 // A grid's Clicked comes when the user chooses a cell: a click or tap on it,
 // or Enter or Space while it is the current cell; x is its column, y its
-// row. A tab bar's Clicked comes when the user has chosen another page,
+// row. A code box's Clicked comes when the user clicks or taps the margin
+// beside a line (its number, where a breakpoint's dot shows); y is the
+// line, from 1. A tab bar's Clicked comes when the user has chosen another page,
 // which already shows; x is the page. Keys on a grid move its current cell
 // (arrows, Page Up and Down, Home and End); while a cell is being edited,
 // its keys go to the edit alone.
@@ -298,8 +321,10 @@ void LoadWindow(const WindowLayout& layout, std::vector<Binding> bindings);
 // the exit routines once. Returns the program's exit status.
 int RunEventLoop();
 
-// Edit boxes, and the window caption through kWindow. Writing raises no key
-// event. GBK cannot hold every character the user may type or paste: those
+// Edit boxes, code boxes, and the window caption through kWindow. Writing
+// raises no key event. A code box reads and writes as a multi-line box
+// does ("\r\n" between lines); SetText starts it afresh: no marks, nothing
+// to undo, the caret on line 1. GBK cannot hold every character the user may type or paste: those
 // read back as "?".
 ByteText GetText(const ByteText& control);
 void SetText(const ByteText& control, const ByteText& text);
@@ -349,6 +374,17 @@ void SetGridCurrent(const ByteText& grid, int row, int column);
 // Whether the editable columns take typing now; a grid starts not editable,
 // and an edit under way when it stops being so is dropped.
 void SetGridEditable(const ByteText& grid, bool editable);
+
+// Code boxes. Lines count from 1; marks may stand beside any line, also
+// one the text does not reach (yet). The caret's line; setting it moves
+// the caret to the line's start and scrolls it into view.
+void SetCodeLanguage(const ByteText& codeBox, CodeLanguage language);
+int GetLineMarks(const ByteText& codeBox, int line);
+void SetLineMarks(const ByteText& codeBox, int line, int marks);
+// Takes the given marks away from every line.
+void ClearLineMarks(const ByteText& codeBox, int marks);
+int GetCaretLine(const ByteText& codeBox);
+void SetCaretLine(const ByteText& codeBox, int line);
 
 // Tab bars: the page that shows. Setting it raises no event.
 int GetTabPage(const ByteText& tabBar);

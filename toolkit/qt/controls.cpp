@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "toolkit/qt/fonts.h"
+#include "toolkit/qt/code_box.h"
 #include "toolkit/qt/colors.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/frame_timer.h"
@@ -145,6 +146,15 @@ NativeControl CreateNativeControl(ControlId id, const Control& control, QWidget*
       SetBackground(*grid, control.backColor, QPalette::Base);
       entry.widget = grid;
       entry.grid = grid;
+      break;
+    }
+    case Kind::CodeBox: {
+      auto* box = new CodeBox(id, control.language, window);
+      SetBackground(*box, control.backColor, QPalette::Base);
+      if (control.readOnly) box->makeReadOnly();
+      entry.widget = box;
+      entry.editBox = box;
+      entry.codeBox = box;
       break;
     }
     case Kind::TabBar: {

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace tk::detail {
 
+class CodeBox;
 class EditBox;
 class FrameTimer;
 class Grid;
@@ -22,6 +23,7 @@ struct NativeControl {
   FrameTimer* frameTimer = nullptr;  // frame timers only, owned by the window
   Grid* grid = nullptr;          // grids only
   TabBar* tabBar = nullptr;      // tab bars only
+  CodeBox* codeBox = nullptr;    // code boxes only (editBox too)
 };
 
 // Creates the control as a child of window. The row's texts are UTF-8.

@@ -1,5 +1,7 @@
 #include "toolkit/qt/qt_backend.h"
 
+#include "toolkit/qt/code_box.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "toolkit/qt/code_box.h"
 #include "toolkit/qt/fonts.h"
 #include "toolkit/qt/edit_box.h"
 #include "toolkit/qt/form_window.h"
@@ -148,6 +151,14 @@ void QtBackend::SetText(ControlId id, const std::string& text) { native(id).edit
 void QtBackend::AppendText(ControlId id, const std::string& text) { native(id).editBox->append(ToQString(text)); }
 
 void QtBackend::Select(ControlId id, int from, int to) { native(id).editBox->select(from, to); }
+
+void QtBackend::SetCodeLanguage(ControlId id, CodeLanguage language) { native(id).codeBox->setLanguage(language); }
+
+void QtBackend::SetLineMarks(ControlId id, int line, int marks) { native(id).codeBox->setLineMarks(line, marks); }
+
+int QtBackend::CaretLine(ControlId id) { return native(id).codeBox->caretLine(); }
+
+void QtBackend::SetCaretLine(ControlId id, int line) { native(id).codeBox->setCaretLine(line); }
 
 void QtBackend::SetFill(ControlId id, Color fill, const std::string& description) {
   native(id).shapeBox->setFill(fill, description);

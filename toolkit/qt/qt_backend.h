@@ -41,6 +41,10 @@ class QtBackend : public Backend {
   void SetText(ControlId id, const std::string& text) override;
   void AppendText(ControlId id, const std::string& text) override;
   void Select(ControlId id, int from, int to) override;
+  void SetCodeLanguage(ControlId id, CodeLanguage language) override;
+  void SetLineMarks(ControlId id, int line, int marks) override;
+  int CaretLine(ControlId id) override;
+  void SetCaretLine(ControlId id, int line) override;
 
   void SetFill(ControlId id, Color fill, const std::string& description) override;
   bool Checked(ControlId id) override;

@@ -722,5 +722,166 @@ TEST_F(ViewContract, TheProgramMovesASliderWithinItsRange) {
   EXPECT_EQ(tk::GetSliderPosition(V().slider), 10) << "a range upside down is its minimum";
 }
 
+
+// ------------------------------------------------------------ code boxes
+
+struct CodeNames {
+  ByteText caption = "源程序："_gbk;
+  ByteText code = "代码1"_gbk;
+  ByteText button = "编译"_gbk;
+};
+const CodeNames& C() {
+  static const CodeNames names;
+  return names;
+}
+
+constexpr int kTabKey = 9;
+constexpr int kCtrl = 1;
+constexpr int kShift = 2;
+
+class CodeContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using tk::Kind;
+    tk::WindowLayout layout{.caption = "编辑"_gbk, .outerWidth = 420, .outerHeight = 300, .controls = {}};
+    layout.escCloses = false;
+    auto& c = layout.controls;
+    c.push_back({.kind = Kind::Button, .name = C().button, .x = 8, .y = 8, .width = 60, .height = 26,
+                 .text = "编译"_gbk});
+    c.push_back({.kind = Kind::Label, .name = C().caption, .x = 80, .y = 12, .width = 80, .height = 16,
+                 .text = C().caption});
+    c.push_back({.kind = Kind::CodeBox, .name = C().code, .x = 8, .y = 40, .width = 400, .height = 220});
+    c.back().label = C().caption;
+    std::vector<tk::Binding> bindings;
+    bindings.push_back(tk::On(C().code, tk::EventKind::Changed, [this] { journal.entries.push_back("Changed"); }));
+    bindings.push_back(tk::On(C().code, tk::EventKind::Clicked, [this](const tk::EventArgs& args) {
+      journal.entries.push_back("Clicked:" + std::to_string(args.x) + "," + std::to_string(args.y));
+    }));
+    tk::LoadWindow(layout, std::move(bindings));
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
+    TheDriver().Wait(30);
+  }
+  void TearDown() override { tk::CloseForTest(); }
+
+  // Writes the text and waits until the box shows it.
+  void Write(const ByteText& text) {
+    tk::SetText(C().code, text);
+    std::string shown = text;
+    for (std::size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return TheDriver().ShownCode(C().code) == Utf8FromGbk(shown); }));
+    journal.entries.clear();
+  }
+
+  Journal journal;
+};
+
+TEST_F(CodeContract, TheProgramsTextShowsAndReadsBackWithoutAnEvent) {
+  const ByteText text = "void main(void) {\r\n  /* 数码管 */\r\n}"_gbk;
+  Write(text);
+  EXPECT_EQ(tk::GetText(C().code), text);
+  EXPECT_EQ(TheDriver().ShownCode(C().code), "void main(void) {\n  /* 数码管 */\n}");
+  EXPECT_EQ(tk::GetCaretLine(C().code), 1);
+  EXPECT_EQ(TheDriver().HeardName(C().code), "源程序");
+  TheDriver().Wait(30);
+  EXPECT_EQ(journal.count("Changed"), 0);
+}
+
+TEST_F(CodeContract, TypingIsAChangeAndUndoGoesBackNoFurtherThanTheProgramsText) {
+  Write("int x;");
+  tk::SetCaretLine(C().code, 1);
+  TheDriver().TypeCode(C().code, "int y;\n");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("Changed") > 0; }));
+  EXPECT_EQ(tk::GetText(C().code), "int y;\r\nint x;");
+  for (int guard = 0; guard < 40 && tk::GetText(C().code) != "int x;"; ++guard) {
+    TheDriver().PressInCode(C().code, 'Z', kCtrl);
+  }
+  EXPECT_EQ(tk::GetText(C().code), "int x;");
+  for (int more = 0; more < 3; ++more) TheDriver().PressInCode(C().code, 'Z', kCtrl);
+  EXPECT_EQ(tk::GetText(C().code), "int x;") << "nothing from before SetText to undo";
+}
+
+TEST_F(CodeContract, TabIndentsTheLineAndShiftTabTakesItBack) {
+  Write("x = 1;\r\ny = 2;");
+  tk::SetCaretLine(C().code, 2);
+  TheDriver().PressInCode(C().code, kTabKey, 0);
+  ASSERT_TRUE(TheDriver().WaitFor([] { return tk::GetText(C().code) == "x = 1;\r\n    y = 2;"; }))
+      << tk::GetText(C().code);
+  EXPECT_GT(journal.count("Changed"), 0);
+  TheDriver().PressInCode(C().code, kTabKey, kShift);
+  EXPECT_TRUE(TheDriver().WaitFor([] { return tk::GetText(C().code) == "x = 1;\r\ny = 2;"; }))
+      << tk::GetText(C().code);
+}
+
+TEST_F(CodeContract, MarksStandBesideTheirLinesAndAnEditClearsOnlyTheErrors) {
+  Write("a\r\nb\r\nc\r\nd\r\ne");
+  struct Row {
+    const char* name;
+    int line;
+    int marks;
+  };
+  const Row rows[] = {{"error", 2, tk::kLineError},
+                      {"breakpoint", 3, tk::kLineBreakpoint},
+                      {"current on a breakpoint", 4, tk::kLineCurrent | tk::kLineBreakpoint},
+                      {"past the text", 9, tk::kLineBreakpoint}};
+  for (const Row& row : rows) tk::SetLineMarks(C().code, row.line, row.marks);
+  for (const Row& row : rows) {
+    EXPECT_EQ(tk::GetLineMarks(C().code, row.line), row.marks) << row.name;
+    if (row.line <= 5) {
+      EXPECT_EQ(TheDriver().ShownLineMarks(C().code, row.line), row.marks) << row.name;
+    }
+  }
+  EXPECT_EQ(tk::GetLineMarks(C().code, 1), tk::kLinePlain);
+  tk::SetLineMarks(C().code, 0, tk::kLineError);  // no line 0: nothing
+  EXPECT_EQ(tk::GetLineMarks(C().code, 0), tk::kLinePlain);
+
+  tk::SetCaretLine(C().code, 5);
+  TheDriver().TypeCode(C().code, "x");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return journal.count("Changed") > 0; }));
+  EXPECT_EQ(tk::GetLineMarks(C().code, 2), tk::kLinePlain) << "an error told of the text as it was";
+  EXPECT_EQ(TheDriver().ShownLineMarks(C().code, 2), tk::kLinePlain);
+  EXPECT_EQ(tk::GetLineMarks(C().code, 3), tk::kLineBreakpoint);
+  EXPECT_EQ(tk::GetLineMarks(C().code, 4), tk::kLineCurrent | tk::kLineBreakpoint);
+
+  tk::ClearLineMarks(C().code, tk::kLineBreakpoint);
+  EXPECT_EQ(tk::GetLineMarks(C().code, 4), tk::kLineCurrent);
+  EXPECT_EQ(TheDriver().ShownLineMarks(C().code, 4), tk::kLineCurrent);
+  EXPECT_EQ(TheDriver().ShownLineMarks(C().code, 3), tk::kLinePlain);
+  Write("a");
+  EXPECT_EQ(tk::GetLineMarks(C().code, 4), tk::kLinePlain) << "a new text starts without marks";
+}
+
+TEST_F(CodeContract, AClickBesideALineNamesTheLine) {
+  Write("a\r\nb\r\nc\r\nd");
+  TheDriver().ClickLineMargin(C().code, 3);
+  EXPECT_TRUE(TheDriver().WaitFor([&] { return journal.count("Clicked:0,3") == 1; }));
+  EXPECT_EQ(journal.count("Changed"), 0);
+}
+
+TEST_F(CodeContract, TheCaretGoesToALineWithinTheText) {
+  Write("a\r\nb\r\nc\r\nd");
+  struct Row {
+    const char* name;
+    int written;
+    int read;
+  };
+  const Row rows[] = {{"within", 3, 3}, {"past the end", 40, 4}, {"before the start", 0, 1}, {"the first", 1, 1}};
+  for (const Row& row : rows) {
+    tk::SetCaretLine(C().code, row.written);
+    EXPECT_EQ(tk::GetCaretLine(C().code), row.read) << row.name;
+    EXPECT_EQ(TheDriver().ShownCaretLine(C().code), row.read) << row.name;
+  }
+}
+
+TEST_F(CodeContract, TheLanguagesWordsStandOut) {
+  Write("void main(void) {\r\n  while (1) x = 2;\r\n}");
+  EXPECT_TRUE(TheDriver().WaitFor([] { return TheDriver().ShownColoured(C().code, 2, 3); })) << "while";
+  EXPECT_TRUE(TheDriver().ShownColoured(C().code, 1, 1)) << "void";
+  EXPECT_FALSE(TheDriver().ShownColoured(C().code, 2, 13)) << "a variable is plain";
+  tk::SetCodeLanguage(C().code, tk::CodeLanguage::Assembly);
+  Write("loop:\r\n\tMOV A,#1\r\n\tSJMP loop");
+  EXPECT_TRUE(TheDriver().WaitFor([] { return TheDriver().ShownColoured(C().code, 2, 2); })) << "MOV";
+  EXPECT_FALSE(TheDriver().ShownColoured(C().code, 3, 7)) << "a label is plain";
+}
+
 }  // namespace
 }  // namespace conformance

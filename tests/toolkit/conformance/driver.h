@@ -82,6 +82,22 @@ class Driver {
   virtual void ChoosePage(const ByteText& tabBar, int page) = 0;
   // The page a tab bar shows as chosen.
   virtual int ShownPage(const ByteText& tabBar) = 0;
+
+  // Code boxes, as a user works them. Text typed at the caret (UTF-8, "\n"
+  // for Enter) as keys would type it; a key with modifiers (Ctrl+Z, Tab,
+  // Shift+Tab) pressed in the box; a click on the margin beside a line.
+  virtual void TypeCode(const ByteText& codeBox, const std::string& utf8) = 0;
+  virtual void PressInCode(const ByteText& codeBox, int keyCode, int modifiers) = 0;
+  virtual void ClickLineMargin(const ByteText& codeBox, int line) = 0;
+  // What the box shows: its whole text (UTF-8, "\n" between lines), the
+  // marks it draws beside a line, the line its caret is on, and whether the
+  // words of the language stand out in a colour of their own (a keyword of
+  // the given line and column, from 1, is drawn in another colour than
+  // plain text).
+  virtual std::string ShownCode(const ByteText& codeBox) = 0;
+  virtual int ShownLineMarks(const ByteText& codeBox, int line) = 0;
+  virtual int ShownCaretLine(const ByteText& codeBox) = 0;
+  virtual bool ShownColoured(const ByteText& codeBox, int line, int column) = 0;
 };
 
 // The driver of the backend this test program runs on.

@@ -1,6 +1,7 @@
 #include "fake_backend.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iconv.h>
 #include <stdexcept>
 
@@ -70,12 +71,13 @@ void FakeBackend::CreateControl(tk::ControlId id, const tk::Control& row) {
   native.rows = row.rows;
   native.rowsInView = tk::GridRowsInView(row);
   for (const tk::GridColumn& column : row.columns) native.editableColumns.push_back(column.editable && !column.rowHeader);
-  if (row.kind == tk::Kind::EditBox) store(native, FromUtf8(row.text));
+  native.language = row.language;
+  if (row.kind == tk::Kind::EditBox || row.kind == tk::Kind::CodeBox) store(native, FromUtf8(row.text));
 }
 
 bool FakeBackend::TakesFocus(tk::ControlId id) {
   const tk::Kind kind = control(id).kind;
-  return kind == tk::Kind::EditBox || kind == tk::Kind::Button || kind == tk::Kind::CheckBox ||
+  return kind == tk::Kind::EditBox || kind == tk::Kind::CodeBox || kind == tk::Kind::Button || kind == tk::Kind::CheckBox ||
          kind == tk::Kind::Slider || kind == tk::Kind::Grid || kind == tk::Kind::TabBar;
 }
 
@@ -96,7 +98,7 @@ void FakeBackend::DestroyWindow() {
 }
 
 void FakeBackend::store(Native& box, std::u32string text) {
-  if (box.kind == tk::Kind::EditBox) box.text32 = std::move(text);
+  if (box.kind == tk::Kind::EditBox || box.kind == tk::Kind::CodeBox) box.text32 = std::move(text);
   box.text = ToUtf8(box.text32);
 }
 
@@ -104,6 +106,121 @@ void FakeBackend::SetText(tk::ControlId id, const std::string& text) {
   Native& box = control(id);
   store(box, FromUtf8(text));
   box.selectionFrom = box.selectionTo = 0;
+  box.undo.clear();
+  box.redo.clear();
+  box.marks.clear();
+}
+
+void FakeBackend::SetLineMarks(tk::ControlId id, int line, int marks) {
+  if (marks == tk::kLinePlain) {
+    control(id).marks.erase(line);
+  } else {
+    control(id).marks[line] = marks;
+  }
+}
+
+int FakeBackend::CaretLine(tk::ControlId id) {
+  const Native& box = control(id);
+  const auto caret = static_cast<std::size_t>(std::min<int>(box.selectionTo, static_cast<int>(box.text32.size())));
+  return 1 + static_cast<int>(std::count(box.text32.begin(), box.text32.begin() + static_cast<long>(caret), U'\n'));
+}
+
+void FakeBackend::SetCaretLine(tk::ControlId id, int line) {
+  Native& box = control(id);
+  int at = 0;
+  for (int seen = 1; seen < line && at < static_cast<int>(box.text32.size()); ++at) {
+    if (box.text32[static_cast<std::size_t>(at)] == U'\n') ++seen;
+  }
+  // Past the last line: its start.
+  if (at == static_cast<int>(box.text32.size())) {
+    while (at > 0 && box.text32[static_cast<std::size_t>(at - 1)] != U'\n') --at;
+  }
+  box.selectionFrom = box.selectionTo = at;
+}
+
+void FakeBackend::editCode(tk::ControlId id, std::u32string text, int caret) {
+  Native& box = control(id);
+  if (box.readOnly || text == box.text32) return;
+  box.undo.push_back(box.text32);
+  box.redo.clear();
+  store(box, std::move(text));
+  box.selectionFrom = box.selectionTo = caret;
+  tk::Deliver({.kind = tk::InputKind::Edited, .control = id});
+}
+
+void FakeBackend::typeCode(tk::ControlId id, const std::string& utf8) {
+  Native& box = control(id);
+  const std::u32string typed = FromUtf8(utf8);
+  const auto from = static_cast<std::size_t>(std::min(box.selectionFrom, box.selectionTo));
+  const auto to = static_cast<std::size_t>(std::max(box.selectionFrom, box.selectionTo));
+  editCode(id, box.text32.substr(0, from) + typed + box.text32.substr(to), static_cast<int>(from + typed.size()));
+}
+
+void FakeBackend::pressInCode(tk::ControlId id, int keyCode, int modifiers) {
+  const tk::Input input{.kind = tk::InputKind::KeyDown, .control = id, .phase = tk::Phase::BeforeControl,
+                        .keyCode = keyCode, .modifiers = modifiers};
+  if (tk::Deliver(input) == tk::Verdict::Cancel) return;
+  Native& box = control(id);
+  constexpr int kCtrl = 1, kShift = 2;
+  if (modifiers == kCtrl && (keyCode == 'Z' || keyCode == 'Y')) {
+    auto& from = keyCode == 'Z' ? box.undo : box.redo;
+    auto& to = keyCode == 'Z' ? box.redo : box.undo;
+    if (from.empty() || box.readOnly) return;
+    to.push_back(box.text32);
+    store(box, from.back());
+    from.pop_back();
+    box.selectionFrom = box.selectionTo = 0;
+    tk::Deliver({.kind = tk::InputKind::Edited, .control = id});
+    return;
+  }
+  if (keyCode != 9) return;
+  const auto caret = static_cast<std::size_t>(box.selectionTo);
+  std::size_t lineStart = caret;
+  while (lineStart > 0 && box.text32[lineStart - 1] != U'\n') --lineStart;
+  if (modifiers == kShift) {
+    std::size_t spaces = 0;
+    while (spaces < 4 && lineStart + spaces < box.text32.size() && box.text32[lineStart + spaces] == U' ') ++spaces;
+    std::u32string text = box.text32;
+    text.erase(lineStart, spaces);
+    editCode(id, text, static_cast<int>(caret - std::min(spaces, caret - lineStart)));
+  } else if (modifiers == 0) {
+    const std::size_t spaces = 4 - (caret - lineStart) % 4;
+    std::u32string text = box.text32;
+    text.insert(caret, spaces, U' ');
+    editCode(id, text, static_cast<int>(caret + spaces));
+  }
+}
+
+void FakeBackend::clickMargin(tk::ControlId id, int line) {
+  tk::Deliver({.kind = tk::InputKind::Clicked, .control = id, .x = 0, .y = line});
+}
+
+int FakeBackend::shownMarks(tk::ControlId id, int line) {
+  const auto& marks = control(id).marks;
+  const auto found = marks.find(line);
+  return found == marks.end() ? tk::kLinePlain : found->second;
+}
+
+bool FakeBackend::coloured(tk::ControlId id, int line, int column) {
+  // A model of colouring: the keywords the contract cases use.
+  static const std::vector<std::u32string> kC = {U"void", U"int", U"char", U"while", U"for", U"if", U"return",
+                                                 U"unsigned", U"sbit", U"__sbit"};
+  static const std::vector<std::u32string> kAssembly = {U"mov", U"MOV", U"sjmp", U"SJMP", U"ljmp", U"LJMP",
+                                                        U"djnz", U"DJNZ", U"ORG", U".org", U"END"};
+  const Native& box = control(id);
+  std::size_t at = 0;
+  for (int seen = 1; seen < line && at < box.text32.size(); ++at) {
+    if (box.text32[at] == U'\n') ++seen;
+  }
+  at += static_cast<std::size_t>(column - 1);
+  if (at >= box.text32.size()) return false;
+  const auto isWord = [](char32_t c) { return c == U'_' || c == U'.' || (c < 128 && std::isalnum(static_cast<int>(c))); };
+  std::size_t start = at, end = at;
+  while (start > 0 && isWord(box.text32[start - 1])) --start;
+  while (end < box.text32.size() && isWord(box.text32[end])) ++end;
+  const std::u32string word = box.text32.substr(start, end - start);
+  const auto& words = box.language == tk::CodeLanguage::C ? kC : kAssembly;
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 void FakeBackend::AppendText(tk::ControlId id, const std::string& text) {

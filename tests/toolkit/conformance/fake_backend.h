@@ -58,6 +58,10 @@ class FakeBackend : public tk::Backend {
   void SetGridTop(tk::ControlId id, int row) override { control(id).top = row; }
   void SetGridCurrent(tk::ControlId id, int row, int column) override;
   void SetGridEditable(tk::ControlId id, bool editable) override { control(id).editable = editable; }
+  void SetCodeLanguage(tk::ControlId id, tk::CodeLanguage language) override { control(id).language = language; }
+  void SetLineMarks(tk::ControlId id, int line, int marks) override;
+  int CaretLine(tk::ControlId id) override;
+  void SetCaretLine(tk::ControlId id, int line) override;
   void SetTabPage(tk::ControlId id, int page) override { control(id).page = page; }
   void SetVisible(tk::ControlId id, bool visible) override { control(id).visible = visible; }
 
@@ -91,6 +95,13 @@ class FakeBackend : public tk::Backend {
   const std::string& description(tk::ControlId id) { return control(id).description; }
   int timerRemaining(tk::ControlId id);
   void advance(int milliseconds);
+  // Code boxes: typing at the caret, a key with modifiers (Ctrl+Z undoes,
+  // Ctrl+Y redoes, Tab and Shift+Tab indent), a click on the margin.
+  void typeCode(tk::ControlId id, const std::string& utf8);
+  void pressInCode(tk::ControlId id, int keyCode, int modifiers);
+  void clickMargin(tk::ControlId id, int line);
+  int shownMarks(tk::ControlId id, int line);
+  bool coloured(tk::ControlId id, int line, int column);
 
  private:
   struct Native {
@@ -118,7 +129,13 @@ class FakeBackend : public tk::Backend {
     int rows = 0, rowsInView = 1, top = 0, currentRow = -1, currentColumn = 0;
     bool editable = false;
     std::map<std::pair<int, int>, std::pair<std::string, std::string>> cells;
+    // Code boxes: the language, the marks by line, and the texts to undo
+    // and to redo.
+    tk::CodeLanguage language = tk::CodeLanguage::C;
+    std::map<int, int> marks;
+    std::vector<std::u32string> undo, redo;
   };
+  void editCode(tk::ControlId id, std::u32string text, int caret);
   void moveCurrent(Native& grid, tk::ControlId id, int row);
   // The frames of a 60 Hz screen on the virtual clock: frame n at n × 50 / 3 ms.
   static bool FrameAt(long long now) { return now * 3 / 50 != (now - 1) * 3 / 50; }

@@ -95,6 +95,17 @@ class FakeDriver : public Driver {
   int ShownTop(const ByteText& grid) override { return Fake().gridTop(tk::ControlIdOf(grid)); }
   void ChoosePage(const ByteText& tabBar, int page) override { Fake().choosePage(tk::ControlIdOf(tabBar), page); }
   int ShownPage(const ByteText& tabBar) override { return Fake().page(tk::ControlIdOf(tabBar)); }
+  void TypeCode(const ByteText& box, const std::string& utf8) override { Fake().typeCode(tk::ControlIdOf(box), utf8); }
+  void PressInCode(const ByteText& box, int keyCode, int modifiers) override {
+    Fake().pressInCode(tk::ControlIdOf(box), keyCode, modifiers);
+  }
+  void ClickLineMargin(const ByteText& box, int line) override { Fake().clickMargin(tk::ControlIdOf(box), line); }
+  std::string ShownCode(const ByteText& box) override { return Fake().Text(tk::ControlIdOf(box)); }
+  int ShownLineMarks(const ByteText& box, int line) override { return Fake().shownMarks(tk::ControlIdOf(box), line); }
+  int ShownCaretLine(const ByteText& box) override { return Fake().CaretLine(tk::ControlIdOf(box)); }
+  bool ShownColoured(const ByteText& box, int line, int column) override {
+    return Fake().coloured(tk::ControlIdOf(box), line, column);
+  }
 };
 
 }  // namespace

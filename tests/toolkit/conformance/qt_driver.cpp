@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "driver.h"
+#include "toolkit/qt/code_box.h"
 #include "toolkit/qt/testing.h"
 
 namespace conformance {
@@ -251,8 +252,39 @@ class QtDriver : public Driver {
   int ShownPage(const ByteText& tabBar) override {
     return qobject_cast<QTabBar*>(tk::testing::Widget(tabBar))->currentIndex();
   }
+  void TypeCode(const ByteText& box, const std::string& utf8) override {
+    tk::detail::CodeBox* code = Code(box);
+    code->setFocus(Qt::OtherFocusReason);
+    const QStringList lines = QString::fromUtf8(utf8).split(QLatin1Char('\n'));
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+      if (at > 0) QTest::keyClick(code, Qt::Key_Return);
+      if (!lines[at].isEmpty()) QTest::keyClicks(code, lines[at]);
+    }
+  }
+  void PressInCode(const ByteText& box, int keyCode, int modifiers) override {
+    Qt::KeyboardModifiers keys;
+    if (modifiers & 1) keys |= Qt::ControlModifier;
+    if (modifiers & 2) keys |= Qt::ShiftModifier;
+    if (modifiers & 4) keys |= Qt::AltModifier;
+    const Qt::Key key = keyCode == 9 && (modifiers & 2) ? Qt::Key_Backtab : QtKey(keyCode);
+    Code(box)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Code(box), key, keys);
+  }
+  void ClickLineMargin(const ByteText& box, int line) override {
+    tk::detail::CodeBox* code = Code(box);
+    const QRect at = code->lineInMargin(line);
+    QTest::mouseClick(code->margin(), Qt::LeftButton, Qt::NoModifier, QPoint(6, at.center().y()));
+  }
+  std::string ShownCode(const ByteText& box) override { return Code(box)->utf8Text(); }
+  int ShownLineMarks(const ByteText& box, int line) override { return Code(box)->lineMarks(line); }
+  int ShownCaretLine(const ByteText& box) override { return Code(box)->caretLine(); }
+  bool ShownColoured(const ByteText& box, int line, int column) override { return Code(box)->coloured(line, column); }
 
  private:
+  static tk::detail::CodeBox* Code(const ByteText& box) {
+    return dynamic_cast<tk::detail::CodeBox*>(tk::testing::Widget(box));
+  }
+
   // Writes a file of this name and contents in a folder of the driver's
   // own; returns its path.
   QString Write(const std::string& name, const std::string& bytes) {
