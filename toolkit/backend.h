@@ -50,6 +50,7 @@ enum class InputKind {
   // A code box: the user changed its text. A click on its margin comes as
   // Clicked with y the line.
   Edited,
+  FileSaved,       // the window: text the name saved under, x 0 saved or 1 failed
 };
 
 // Whether the input reaches the core before or after the control handled it.
@@ -156,6 +157,11 @@ class Backend {
   virtual void SetGridTop(ControlId id, int row) = 0;
   virtual void SetGridCurrent(ControlId id, int row, int column) = 0;
   virtual void SetGridEditable(ControlId id, bool editable) = 0;
+
+  // Saves the bytes as the file of that name (UTF-8), as SaveFile says, and
+  // delivers the outcome as FileSaved (text: the name saved under; x: 0
+  // saved, 1 failed) unless the user cancelled.
+  virtual void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) = 0;
 
   // Code boxes (Text and SetText as for edit boxes; SetText also empties
   // the undo history and puts the caret on line 1). Lines count from 1;

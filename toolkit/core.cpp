@@ -518,6 +518,15 @@ Verdict Deliver(const Input& input) {
       Dispatch(kWindowId, EventKind::FileReceived, file);
       return Verdict::Proceed;
     }
+    case InputKind::FileSaved: {
+      if (!window.open) return Verdict::Proceed;
+      EventArgs saved = args;
+      saved.text = FromNativeText(input.text, false);
+      saved.x = input.x == 0 ? 0 : 1;
+      saved.y = 0;
+      Dispatch(kWindowId, EventKind::FileSaved, saved);
+      return Verdict::Proceed;
+    }
     case InputKind::Pasted: {
       if (!window.open) return Verdict::Proceed;
       EventArgs pasted = args;
@@ -827,6 +836,10 @@ void SetGridEditable(const ByteText& grid, bool editable) {
   if (editable == state->editable) return;
   state->editable = editable;
   State().backend->SetGridEditable(id, editable);
+}
+
+void SaveFile(const ByteText& title, const ByteText& name, const std::string& bytes, bool ask) {
+  BackendFor("SaveFile").SaveFile(Utf8FromGbk(title), Utf8FromGbk(name), bytes, ask);
 }
 
 // ---------------------------------------------------------------- code boxes

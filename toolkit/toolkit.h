@@ -250,6 +250,10 @@ enum class EventKind {
   // redo). The program's own SetText raises none. The change clears the
   // box's error marks first: they told of the text as it was.
   Changed,
+  // The window: what SaveFile did. text: the name the file was saved under
+  // (without folders); x: 0 saved, 1 it could not be written. Nothing comes
+  // when the user cancelled the dialog.
+  FileSaved,
 };
 
 inline constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
@@ -412,6 +416,15 @@ void ChooseFile(const ByteText& title, const ByteText& patterns);
 // (a browser may not), or none was chosen yet, it opens the dialog of
 // ChooseFile instead. Call it from a handler of the user's own input.
 void ChooseFileAgain(const ByteText& title, const ByteText& patterns);
+
+// Saves the bytes as a file, and returns at once; the outcome arrives as the
+// window's FileSaved. On the desktop, the file of that name the user chose,
+// dropped or saved last is written again where it is, without asking,
+// unless `ask` says to or there is none: then the platform's save dialog
+// asks where, offering the name. In the browser the file is downloaded
+// under the name (the browser may ask where). Call it from a handler of the
+// user's own input.
+void SaveFile(const ByteText& title, const ByteText& name, const std::string& bytes, bool ask);
 
 // Outer height in the layout's pixels, frame included; position and width kept.
 int GetWindowHeight();

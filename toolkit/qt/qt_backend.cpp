@@ -198,6 +198,15 @@ void QtBackend::ChooseFileAgain(const std::string& title, const std::string& pat
   if (!DeliverLastFilesAgain()) ChooseFile(title, patterns);
 }
 
+void QtBackend::SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) {
+  if (fileDialog_ && fileDialog_->isVisible()) {
+    fileDialog_->raise();
+    fileDialog_->activateWindow();
+    return;
+  }
+  if (QFileDialog* dialog = SaveFileAs(window_, title, name, bytes, ask)) fileDialog_ = dialog;
+}
+
 QWidget* QtBackend::window() const { return window_; }
 
 QWidget* QtBackend::widget(ControlId id) const {

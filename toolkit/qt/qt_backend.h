@@ -56,6 +56,7 @@ class QtBackend : public Backend {
   void StopFrameTimer(ControlId id) override;
   void ChooseFile(const std::string& title, const std::string& patterns) override;
   void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
+  void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) override;
   void SetSliderRange(ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(ControlId id, int position) override;
   void SetGridRows(ControlId id, int rows) override;

@@ -1,5 +1,6 @@
 #include "toolkit/qt/window_input.h"
 
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -9,8 +10,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -19,6 +22,14 @@
 
 namespace tk::detail {
 namespace {
+
+// Where each file the user chose, dropped or saved lies, by its name: saved
+// again, it goes back there.
+QMap<QString, QString>& KnownPaths() {
+  static QMap<QString, QString> paths;
+  return paths;
+}
+
 
 // The first local file among the URLs a drag carries; empty if none.
 QString DraggedFile(const QMimeData* data) {
@@ -38,6 +49,7 @@ bool DeliverFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
   if (file.error() != QFileDevice::NoError) return false;
+  KnownPaths()[QFileInfo(path).fileName()] = QFileInfo(path).absoluteFilePath();
   Deliver({.kind = InputKind::FileReceived, .text = ToUtf8(QFileInfo(path).fileName()), .bytes = bytes.toStdString()});
   return true;
 }
@@ -115,9 +127,57 @@ QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std
     const QStringList chosen = dialog->selectedFiles();
     if (result != QDialog::Accepted || chosen.isEmpty()) return;
     LastFiles() = chosen;
+    for (const QString& path : chosen) KnownPaths()[QFileInfo(path).fileName()] = QFileInfo(path).absoluteFilePath();
     QTimer::singleShot(0, QCoreApplication::instance(), [chosen] {
       for (const QString& path : chosen) DeliverFile(path);
     });
+  });
+  dialog->open();
+  return dialog;
+}
+
+namespace {
+
+void WriteAndReport(const QString& path, const std::string& bytes) {
+  QSaveFile file(path);
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                           static_cast<qint64>(bytes.size()) &&
+                       file.commit();
+  const QString name = QFileInfo(path).fileName();
+  if (written) KnownPaths()[name] = QFileInfo(path).absoluteFilePath();
+  // Reported once the input that asked is over, as a dialog's answer is.
+  QTimer::singleShot(0, QCoreApplication::instance(), [name, written] {
+    Deliver({.kind = InputKind::FileSaved, .x = written ? 0 : 1, .text = ToUtf8(name)});
+  });
+}
+
+}  // namespace
+
+QFileDialog* SaveFileAs(QWidget* window, const std::string& title, const std::string& name, const std::string& bytes,
+                        bool ask) {
+  const QString wanted = ToQString(name);
+  const auto known = KnownPaths().constFind(wanted);
+  if (!ask && known != KnownPaths().constEnd()) {
+    WriteAndReport(known.value(), bytes);
+    return nullptr;
+  }
+  auto* dialog = new QFileDialog(window, ToQString(title));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilters({QStringLiteral("所有文件 (*)")});
+  if (known != KnownPaths().constEnd()) {
+    dialog->setDirectory(QFileInfo(known.value()).absolutePath());
+  } else if (!LastFiles().isEmpty()) {
+    dialog->setDirectory(QFileInfo(LastFiles().front()).absolutePath());
+  }
+  dialog->selectFile(wanted);
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, bytes](int result) {
+    const QStringList chosen = dialog->selectedFiles();
+    if (result != QDialog::Accepted || chosen.isEmpty()) return;
+    WriteAndReport(chosen.front(), bytes);
   });
   dialog->open();
   return dialog;

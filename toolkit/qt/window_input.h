@@ -26,6 +26,13 @@ void DeliverClipboardPaste();
 // files chosen, each as its own FileReceived, and deletes itself when closed. patterns: "*.hex *.ihx", say.
 QFileDialog* OpenFileDialog(QWidget* window, const std::string& title, const std::string& patterns);
 
+// Saves as SaveFile of the toolkit says: where the file of that name came
+// from or was saved before, or where Qt's save dialog says (returned, open,
+// deleting itself when closed; nullptr when no dialog was needed). The
+// outcome comes as FileSaved.
+QFileDialog* SaveFileAs(QWidget* window, const std::string& title, const std::string& name, const std::string& bytes,
+                        bool ask);
+
 // The files of the last choice in that dialog or of the last drop, read
 // again as they are now and delivered in order; false when none was chosen
 // yet or none can be read now.

@@ -883,5 +883,45 @@ TEST_F(CodeContract, TheLanguagesWordsStandOut) {
   EXPECT_FALSE(TheDriver().ShownColoured(C().code, 3, 7)) << "a label is plain";
 }
 
+TEST_F(CodeContract, ASavedFileGoesBackWhereItCameFromAndANewOneIsAskedFor) {
+  std::vector<std::string> saved;
+  tk::WindowLayout layout{.caption = "保存"_gbk, .outerWidth = 300, .outerHeight = 120, .controls = {}};
+  layout.controls.push_back({.kind = tk::Kind::Button, .name = C().button, .x = 8, .y = 8, .width = 60, .height = 26,
+                             .text = "保存"_gbk});
+  std::vector<tk::Binding> bindings;
+  bindings.push_back(tk::On(tk::kWindow, tk::EventKind::FileSaved, [&saved](const tk::EventArgs& args) {
+    saved.push_back(std::to_string(args.x) + ":" + args.text);
+  }));
+  tk::LoadWindow(layout, std::move(bindings));
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
+  const bool download = TheDriver().SavesByDownload();
+  if (!download) {
+    tk::ChooseFile("打开"_gbk, "*.c");
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+    TheDriver().ChooseInDialog("prog.c", "old");
+  }
+
+  tk::SaveFile("保存"_gbk, "prog.c", "new\xB5\xC6", false);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return saved.size() == 1; }));
+  EXPECT_EQ(saved[0], "0:prog.c");
+  EXPECT_FALSE(TheDriver().FileDialogShown()) << "a file chosen before is written where it is";
+  EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), "new\xB5\xC6") << "the bytes as given, not a text";
+
+  tk::SaveFile("保存"_gbk, "prog.c", "newer", true);
+  if (!download) {
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); })) << "asked where";
+    TheDriver().CancelDialog();
+    TheDriver().Wait(30);
+    EXPECT_EQ(saved.size(), 1U) << "cancelled: nothing saved, nothing said";
+    EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), "new\xB5\xC6");
+    tk::SaveFile("保存"_gbk, "prog.c", "newer", true);
+    ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+    TheDriver().ChooseInDialog("copy.c", "");
+  }
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return saved.size() == 2; }));
+  EXPECT_EQ(saved[1], download ? "0:prog.c" : "0:copy.c");
+  EXPECT_EQ(TheDriver().FileOnDisk(download ? "prog.c" : "copy.c"), "newer");
+}
+
 }  // namespace
 }  // namespace conformance

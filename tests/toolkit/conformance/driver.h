@@ -42,7 +42,9 @@ class Driver {
   // Ctrl+V with the clipboard holding utf8, the focus on the control.
   virtual void PasteKey(const ByteText& control, const std::string& utf8) = 0;
   // The open-file dialog of ChooseFile: whether it is showing, and the user
-  // choosing a file of this name and contents in it, or cancelling it.
+  // choosing a file of this name and contents in it, or cancelling it. The
+  // save dialog of SaveFile the same way: the name typed, the contents
+  // unused.
   virtual bool FileDialogShown() = 0;
   virtual void ChooseInDialog(const std::string& name, const std::string& bytes) = 0;
   virtual void CancelDialog() = 0;
@@ -57,6 +59,12 @@ class Driver {
   // The file of that name, chosen or dropped before, is written anew with
   // these bytes (the learner rebuilt the program).
   virtual void RewriteChosenFile(const std::string& name, const std::string& bytes) = 0;
+  // What the file of that name, chosen, dropped or saved before, holds on
+  // disk now ("" when there is none).
+  virtual std::string FileOnDisk(const std::string& name) = 0;
+  // Whether SaveFile downloads, as a browser does, where a desktop asks
+  // with its dialog.
+  virtual bool SavesByDownload() { return false; }
   // Several files chosen at once in the open-file dialog, in this order.
   virtual void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) = 0;
   // Whether the control shows on the screen (timers never do).

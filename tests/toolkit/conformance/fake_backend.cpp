@@ -4,6 +4,7 @@
 #include <cctype>
 #include <iconv.h>
 #include <stdexcept>
+#include <utility>
 
 namespace conformance {
 namespace {
@@ -380,7 +381,15 @@ void FakeBackend::pasteKey(tk::ControlId id, const std::string& text) {
 
 void FakeBackend::answerDialog(bool chosen, const std::string& name, const std::string& bytes) {
   dialogShown_ = false;
+  if (std::exchange(saving_, false)) {
+    // The name typed into a save dialog: the file written there.
+    if (!chosen) return;
+    disk_[name] = pendingSave_;
+    tk::Deliver({.kind = tk::InputKind::FileSaved, .x = 0, .text = name});
+    return;
+  }
   if (!chosen) return;
+  disk_[name] = bytes;
   lastFiles_ = {{name, bytes}};
   tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
@@ -395,7 +404,27 @@ void FakeBackend::ChooseFileAgain(const std::string& title, const std::string& p
   }
 }
 
+void FakeBackend::SaveFile(const std::string&, const std::string& name, const std::string& bytes, bool ask) {
+  if (!ask && disk_.count(name) > 0) {
+    disk_[name] = bytes;
+    for (auto& file : lastFiles_) {
+      if (file.first == name) file.second = bytes;
+    }
+    tk::Deliver({.kind = tk::InputKind::FileSaved, .x = 0, .text = name});
+    return;
+  }
+  dialogShown_ = true;
+  saving_ = true;
+  pendingSave_ = bytes;
+}
+
+std::string FakeBackend::fileOnDisk(const std::string& name) {
+  const auto found = disk_.find(name);
+  return found == disk_.end() ? std::string() : found->second;
+}
+
 void FakeBackend::changeFile(const std::string& name, const std::string& bytes) {
+  disk_[name] = bytes;
   for (auto& file : lastFiles_) {
     if (file.first == name) file.second = bytes;
   }
@@ -404,6 +433,7 @@ void FakeBackend::changeFile(const std::string& name, const std::string& bytes) 
 void FakeBackend::answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files) {
   dialogShown_ = false;
   lastFiles_ = files;
+  for (const auto& [name, bytes] : files) disk_[name] = bytes;
   for (const auto& [name, bytes] : files) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 
@@ -463,6 +493,7 @@ void FakeBackend::choosePage(tk::ControlId id, int page) {
 
 void FakeBackend::drop(const std::string& name, const std::string& bytes) {
   lastFiles_ = {{name, bytes}};
+  disk_[name] = bytes;
   tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 

@@ -50,6 +50,7 @@ class FakeBackend : public tk::Backend {
   void StopFrameTimer(tk::ControlId id) override { control(id).due = -1; }
   void ChooseFile(const std::string&, const std::string&) override { dialogShown_ = true; }
   void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
+  void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) override;
   void SetSliderRange(tk::ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(tk::ControlId id, int position) override;
   void SetGridRows(tk::ControlId id, int rows) override;
@@ -81,6 +82,8 @@ class FakeBackend : public tk::Backend {
   // The file of that name, chosen before, now holds these bytes.
   void changeFile(const std::string& name, const std::string& bytes);
   std::string heardName(tk::ControlId id);
+  // The bytes of the file of that name as on disk now; "" when none.
+  std::string fileOnDisk(const std::string& name);
   void scrollGrid(tk::ControlId id, int row);
   void clickCell(tk::ControlId id, int row, int column);
   void editCell(tk::ControlId id, int row, int column, const std::string& typed, bool commit);
@@ -150,6 +153,10 @@ class FakeBackend : public tk::Backend {
   long long now_ = 0;
   bool dialogShown_ = false;
   std::vector<std::pair<std::string, std::string>> lastFiles_;  // the last choice or drop, as on disk now
+  std::map<std::string, std::string> disk_;  // every file chosen, dropped or saved, by name
+  // The open dialog is a save dialog: what it would write.
+  bool saving_ = false;
+  std::string pendingSave_;
 };
 
 }  // namespace conformance

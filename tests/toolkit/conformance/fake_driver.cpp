@@ -95,6 +95,7 @@ class FakeDriver : public Driver {
   int ShownTop(const ByteText& grid) override { return Fake().gridTop(tk::ControlIdOf(grid)); }
   void ChoosePage(const ByteText& tabBar, int page) override { Fake().choosePage(tk::ControlIdOf(tabBar), page); }
   int ShownPage(const ByteText& tabBar) override { return Fake().page(tk::ControlIdOf(tabBar)); }
+  std::string FileOnDisk(const std::string& name) override { return Fake().fileOnDisk(name); }
   void TypeCode(const ByteText& box, const std::string& utf8) override { Fake().typeCode(tk::ControlIdOf(box), utf8); }
   void PressInCode(const ByteText& box, int keyCode, int modifiers) override {
     Fake().pressInCode(tk::ControlIdOf(box), keyCode, modifiers);

@@ -138,6 +138,13 @@ class QtDriver : public Driver {
   bool FileDialogShown() override { return ShownFileDialog() != nullptr; }
   void ChooseInDialog(const std::string& name, const std::string& bytes) override {
     QFileDialog* dialog = ShownFileDialog();
+    if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+      // A new file's name typed in: nothing there to ask about overwriting.
+      if (!folder_) folder_ = std::make_unique<QTemporaryDir>();
+      dialog->selectFile(QDir(folder_->path()).filePath(QString::fromUtf8(name)));
+      static_cast<QDialog*>(dialog)->accept();
+      return;
+    }
     dialog->selectFile(Write(name, bytes));
     // The dialog's own accept, as its Open button runs it.
     static_cast<QDialog*>(dialog)->accept();
@@ -173,6 +180,11 @@ class QtDriver : public Driver {
   // The file in the driver's folder, where the dialog or the drop took it
   // from, written anew.
   void RewriteChosenFile(const std::string& name, const std::string& bytes) override { Write(name, bytes); }
+  std::string FileOnDisk(const std::string& name) override {
+    if (!folder_) return "";
+    QFile file(QDir(folder_->path()).filePath(QString::fromUtf8(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+  }
   // Typed into the dialog's file name field, each name in quotes, as a
   // user choosing several files types or clicks them.
   void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
