@@ -120,6 +120,10 @@ CONFIG = """\
 # directory, and runs nginx from it in the foreground.
 daemon off;
 master_process on;
+# Debian's module for sending the build's NAME.br copies
+# (libnginx-mod-http-brotli-static); the system's own configuration, which
+# loads it too, is not read.
+load_module /usr/lib/nginx/modules/ngx_http_brotli_static_module.so;
 worker_processes auto;
 @USER@
 pid @RUN_DIR@/nginx.pid;
@@ -150,12 +154,12 @@ http {{
     charset utf-8;
     charset_types {charset_types};
 
-    # The build wrote NAME.gz beside every text file: a browser that takes
-    # gzip gets it, any other client the file itself, and caches keep the
-    # two apart by Vary. Nothing is compressed per request. The NAME.br
-    # copies are for servers that can send them; Debian's nginx has no
-    # brotli module.
+    # The build wrote NAME.br and NAME.gz beside every text file: a browser
+    # that takes brotli gets NAME.br, one that takes only gzip NAME.gz, any
+    # other client the file itself, and caches keep them apart by Vary.
+    # Nothing is compressed per request.
     gzip off;
+    brotli_static on;
     gzip_static on;
     gzip_vary on;
 
@@ -192,7 +196,11 @@ http {{
         root "@ROOT@";
         index index.html;
         autoindex off;
-        disable_symlinks on from=$document_root;
+        # No file through a symbolic link, anywhere on its path: the script
+        # that runs the server gives the site's folder by its real path.
+        # (Only from the document root on would be enough, but the brotli
+        # module then never finds a NAME.br.)
+        disable_symlinks on;
 
         # Every header is set here and no location sets its own: a location
         # with an add_header of its own would drop all of these.

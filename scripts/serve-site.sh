@@ -12,7 +12,9 @@ usage() { echo "usage: $0 [--lan] SITE_DIR" >&2; exit 2; }
 lan=false
 if [[ "${1:-}" == --lan ]]; then lan=true; shift; fi
 (($# == 1)) || usage
-site=$(cd "$1" && pwd)
+# Every folder of the path as it really is: the server refuses a file
+# reached through a symbolic link anywhere on its path.
+site=$(cd "$1" && pwd -P)
 template=$(dirname "$site")/server/nginx.conf.in
 if [[ ! -f "$template" ]]; then
   echo "No server configuration at $template: build the site with scripts/build-site.sh." >&2
@@ -25,6 +27,7 @@ if [[ ! "$port" =~ ^[0-9]+$ ]] || ((port < 1 || port > 65535)); then
 fi
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/site-server.XXXXXX")
+run=$(cd "$run" && pwd -P)
 chmod 755 "$run"
 trap 'rm -rf "$run"' EXIT
 

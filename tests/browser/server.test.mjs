@@ -1,6 +1,6 @@
 // The site's own server, as ./run.sh web runs it (scripts/serve-site.sh,
-// nginx from the configuration the build wrote): each text file sent
-// gzipped to whoever asks and as it is to whoever does not, the right
+// nginx from the configuration the build wrote): each text file sent in
+// brotli or gzip to whoever takes it and as it is to whoever does not, the right
 // types, versioned files cached for good and the rest checked on every
 // visit, each page's policy as a header equal to its meta, the other
 // security headers on every answer, nothing outside the site, and nothing
@@ -118,7 +118,7 @@ describe('the site served by scripts/serve-site.sh', () => {
     fs.rmSync(workDir, { recursive: true, force: true });
   });
 
-  test('every file as it is to a client that takes no gzip, the text files gzipped to one that does', async () => {
+  test('every file as it is to a client that takes no compression, the text files brotli or gzip to one that does', async () => {
     for (const name of files) {
       const bytes = fs.readFileSync(path.join(siteDir, name));
       const type = TYPES[path.extname(name)];
@@ -128,18 +128,22 @@ describe('the site served by scripts/serve-site.sh', () => {
       assert.equal(plain.headers['content-type'], type, name);
       assert.equal(plain.headers['content-encoding'], undefined, name);
       assert.ok(plain.body.equals(bytes), `${name} as it is`);
-      const zipped = await get(server.origin, `/${name}`, { 'Accept-Encoding': 'gzip, deflate, br' });
+      const zipped = await get(server.origin, `/${name}`, { 'Accept-Encoding': 'gzip, deflate' });
+      const squeezed = await get(server.origin, `/${name}`, { 'Accept-Encoding': 'gzip, deflate, br' });
       assert.equal(zipped.headers['content-type'], type, name);
+      assert.equal(squeezed.headers['content-type'], type, name);
       if (PRECOMPRESSED.has(path.extname(name))) {
         assert.equal(zipped.headers['content-encoding'], 'gzip', name);
         assert.match(zipped.headers.vary, /Accept-Encoding/, name);
         assert.match(plain.headers.vary, /Accept-Encoding/, name);
         assert.ok(zlib.gunzipSync(zipped.body).equals(bytes), `${name} unzipped`);
         assert.ok(zipped.body.length < bytes.length, `${name} smaller gzipped`);
-        assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(siteDir, `${name}.br`))).equals(bytes),
-          `${name}.br beside it for servers that send brotli`);
+        assert.equal(squeezed.headers['content-encoding'], 'br', `${name}: brotli to a browser that takes it`);
+        assert.match(squeezed.headers.vary, /Accept-Encoding/, name);
+        assert.ok(zlib.brotliDecompressSync(squeezed.body).equals(bytes), `${name} from brotli`);
       } else {
         assert.equal(zipped.headers['content-encoding'], undefined, `${name} is compressed already`);
+        assert.equal(squeezed.headers['content-encoding'], undefined, `${name} is compressed already`);
         assert.ok(zipped.body.equals(bytes), name);
         assert.ok(!fs.existsSync(path.join(siteDir, `${name}.gz`)), name);
       }
