@@ -30,6 +30,8 @@ ENUMS = [
     ("InputMode", "toolkit/toolkit.h", "InputMode", ""),
     ("Step", "toolkit/toolkit.h", "DrawStep::Type", ""),
     ("CellMark", "toolkit/toolkit.h", "CellMark", "kCell"),
+    ("CodeLanguage", "toolkit/toolkit.h", "CodeLanguage", ""),
+    ("LineMark", "toolkit/toolkit.h", "LineMark", "kLine"),
 ]
 
 # The page side's constant (a table's member as TABLE.member), the header

@@ -12,6 +12,7 @@
 //   dom_grid.js      grids and tab bars
 //   dom_input.js     keys, pointer, focus, the caret, the typing filter
 //   dom_files.js     files, drops and pastes
+//   dom_code.js      code boxes, and the editor they load when first shown
 // Each file adds its part of tkDom, which web_backend.cpp calls by name,
 // and puts what the other files call of it into tkDomShared. No file calls
 // another's functions before the program runs, when all are in place: each
@@ -29,13 +30,13 @@ var tkDomShared = (function () {
   const Input = {
     KeyDown: 0, KeyUp: 1, LeftButtonUp: 2, DoubleClick: 3, FocusIn: 4, FocusOut: 5,
     Clicked: 6, Tick: 7, CloseRequested: 8, LeftButtonDown: 9, FileReceived: 10, Pasted: 11, Scrolled: 12,
-    CellEdited: 13, CurrentCell: 14,
+    CellEdited: 13, CurrentCell: 14, Edited: 15, FileSaved: 16,
   };
   const Phase = { BeforeControl: 0, AfterControl: 1 };
   const Verdict = { Proceed: 0, Cancel: 1 };
   const Kind = {
     Label: 0, EditBox: 1, Button: 2, CheckBox: 3, Slider: 4, PictureBox: 5, ShapeBox: 6, Timer: 7, FrameTimer: 8,
-    Grid: 9, TabBar: 10,
+    Grid: 9, TabBar: 10, CodeBox: 11,
   };
   const Shape = { Rectangle: 0, Ellipse: 1, Circle: 2 };
   const Alignment = { Left: 0, Centre: 1 };
@@ -43,6 +44,10 @@ var tkDomShared = (function () {
   const Step = { Line: 0, Polyline: 1, Rectangle: 2, Ellipse: 3, Polygon: 4, Text: 5 };
   // A grid cell's marks, which add up (CellMark, kCell...).
   const CellMark = { Plain: 0, Changed: 1, Shaded: 2, Current: 4, Flagged: 8 };
+  // A code box's language, and the marks beside its lines, which add up
+  // (LineMark, kLine...).
+  const CodeLanguage = { C: 0, Assembly: 1 };
+  const LineMark = { Plain: 0, Error: 1, Current: 2, Breakpoint: 4 };
   const GRID_SCROLL_BAR_WIDTH = 16;
   const WINDOW = -1;
   const DEFAULT_COLOR = 0xFF000000;
@@ -61,6 +66,8 @@ var tkDomShared = (function () {
     InputMode: InputMode,
     Step: Step,
     CellMark: CellMark,
+    CodeLanguage: CodeLanguage,
+    LineMark: LineMark,
     GRID_SCROLL_BAR_WIDTH: GRID_SCROLL_BAR_WIDTH,
     WINDOW: WINDOW,
     DEFAULT_COLOR: DEFAULT_COLOR,

@@ -466,6 +466,7 @@
         case Kind.ShapeBox: control = createShapeBox(id, row); break;
         case Kind.Grid: control = dom.createGrid(id, row); break;
         case Kind.TabBar: control = dom.createTabBar(id, row); break;
+        case Kind.CodeBox: control = dom.createCodeBox(id, row); break;
         default: control = { timer: null, due: -1, frame: 0 }; break;
       }
       control.kind = row.kind;

@@ -340,7 +340,7 @@
     takesFocus: function (id) {
       const kind = dom.controls[id].kind;
       return kind === Kind.EditBox || kind === Kind.Button || kind === Kind.CheckBox || kind === Kind.Slider ||
-        kind === Kind.Grid || kind === Kind.TabBar;
+        kind === Kind.Grid || kind === Kind.TabBar || kind === Kind.CodeBox;
     },
 
     setFocus: function (id) {

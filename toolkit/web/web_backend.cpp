@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,10 @@ class WebBackend : public Backend {
     const val label(row.label);
     Dom().call<void>("createControl", id, View(numbers), name, text, face, row.picture ? View(picture) : val::null(),
                      pictureTexts, label, captions, pages);
+    if (row.kind == Kind::CodeBox) {
+      codeBoxes_.insert(id);
+      if (row.language != CodeLanguage::C) SetCodeLanguage(id, row.language);
+    }
   }
   bool TakesFocus(ControlId id) override { return Dom().call<bool>("takesFocus", id); }
   void SetFocus(ControlId id) override { Dom().call<void>("setFocus", id); }
@@ -156,6 +161,7 @@ class WebBackend : public Backend {
   void HideWindow() override { Dom().call<void>("hideWindow"); }
   void DestroyWindow() override {
     texts_.clear();
+    codeBoxes_.clear();
     Dom().call<void>("destroyWindow");
   }
   // The page runs the loop: main returns, and the page stays alive.
@@ -177,10 +183,11 @@ class WebBackend : public Backend {
   std::string Text(ControlId id) override {
     // The revision counts appends still waiting to go in, which reading
     // the text puts in.
-    const int revision = Dom().call<int>("revision", id);
+    const bool code = codeBoxes_.contains(id);
+    const int revision = Dom().call<int>(code ? "codeRevision" : "revision", id);
     Cached& cached = texts_[id];
     if (!cached.valid || cached.revision != revision) {
-      cached = {true, revision, StringOf(Dom().call<val>("textBytes", id))};
+      cached = {true, revision, StringOf(Dom().call<val>(code ? "codeTextBytes" : "textBytes", id))};
     }
     return cached.text;
   }
@@ -188,6 +195,10 @@ class WebBackend : public Backend {
   // both other fields on every key release, and a paste ends in two. Only
   // the caret moves then; the browser is spared a million characters.
   void SetText(ControlId id, const std::string& text) override {
+    if (codeBoxes_.contains(id)) {
+      SetCode(id, text);
+      return;
+    }
     Cached& cached = texts_[id];
     if (cached.valid && cached.revision == Dom().call<int>("revision", id) && cached.text == text) {
       Dom().call<void>("caretToStart", id);
@@ -232,16 +243,39 @@ class WebBackend : public Backend {
   }
   void SetGridEditable(ControlId id, bool editable) override { Dom().call<void>("setGridEditable", id, editable); }
 
+  // Code boxes: the page side keeps a line's marks by its number and shows
+  // them where the text reaches.
+  void SetCodeLanguage(ControlId id, CodeLanguage language) override {
+    Dom().call<void>("setCodeLanguage", id, static_cast<int>(language));
+  }
+  void SetLineMarks(ControlId id, int line, int marks) override {
+    Dom().call<void>("setLineMarks", id, line, marks);
+  }
+  int CaretLine(ControlId id) override { return Dom().call<int>("caretLine", id); }
+  void SetCaretLine(ControlId id, int line) override { Dom().call<void>("setCaretLine", id, line); }
+
   void SetTabPage(ControlId id, int page) override { Dom().call<void>("setTabPage", id, page); }
   void SetVisible(ControlId id, bool visible) override { Dom().call<void>("setVisible", id, visible); }
 
  private:
+  // A code box's text written by the program starts the box afresh (nothing
+  // to undo, the caret on line 1) even where it is the text the box holds:
+  // then the page starts afresh with its own copy, and the text does not
+  // cross again.
+  void SetCode(ControlId id, const std::string& text) {
+    Cached& cached = texts_[id];
+    const bool same = cached.valid && cached.revision == Dom().call<int>("codeRevision", id) && cached.text == text;
+    const int revision = Dom().call<int>("setCodeText", id, same ? val::null() : BytesOf(text));
+    cached = revision >= 0 ? Cached{true, revision, text} : Cached{};
+  }
+
   struct Cached {
     bool valid = false;
     int revision = 0;
     std::string text;
   };
   std::map<ControlId, Cached> texts_;
+  std::set<ControlId> codeBoxes_;
 };
 
 int DeliverFromPage(int kind, int control, int phase, int keyCode, int modifiers, int x, int y, bool autoRepeat,
