@@ -14,8 +14,9 @@
 //
 // Opened with ?views, the page runs no case: it shows the views' window
 // (a memory grid of 4096 rows, a tab bar, a field named by its label, a
-// slider, and a narrow arrangement for a phone held upright) and keeps it,
-// for the browser tests to look at, audit, scroll with a finger and time.
+// slider, a code box on the second page, and a narrow arrangement for a
+// phone held upright) and keeps it, for the browser tests to look at,
+// audit, scroll with a finger and time.
 #include <emscripten.h>
 #include <emscripten/bind.h>
 #include <gtest/gtest.h>
@@ -93,6 +94,29 @@ EM_JS(void, ClickTab, (int id, int page), { conformanceUser.choosePage(id, page)
 
 EM_JS(int, PageShown, (int id), { return conformanceUser.shownPage(id); });
 
+EM_JS(int, CodeEditorHasCome, (int id), { return tkDom.codeEditor(id) ? 1 : 0; });
+
+// The editor lays its text out anew and measures it before the browser
+// draws the next frame: what the box shows is what that frame shows.
+EM_ASYNC_JS(void, NextFrame, (), { await new Promise(function (drawn) { requestAnimationFrame(function () { drawn(); }); }); });
+
+EM_JS(void, TypeCodeCharacter, (int id, const char* character),
+      { conformanceUser.typeCodeCharacter(id, UTF8ToString(character)); });
+
+EM_JS(void, PressCodeKey, (int id, int keyCode, int modifiers),
+      { conformanceUser.pressInCode(id, keyCode, modifiers); });
+
+EM_JS(void, ClickMarginOf, (int id, int line), { conformanceUser.clickLineMargin(id, line); });
+
+EM_JS(char*, CodeShown, (int id), { return allocateUTF8(conformanceUser.shownCode(id)); });
+
+EM_JS(int, LineMarksShown, (int id, int line), { return conformanceUser.shownLineMarks(id, line); });
+
+EM_JS(int, CaretLineShown, (int id), { return conformanceUser.shownCaretLine(id); });
+
+EM_JS(int, ColouredShown, (int id, int line, int column),
+      { return conformanceUser.shownColoured(id, line, column) ? 1 : 0; });
+
 EM_JS(void, Report, (int failed), { globalThis.conformanceResult = failed; });
 
 // A text the page made for the driver, freed once copied.
@@ -166,6 +190,56 @@ class WebDriver : public Driver {
   int ShownTop(const ByteText& grid) override { return TopShown(tk::ControlIdOf(grid)); }
   void ChoosePage(const ByteText& tabBar, int page) override { ClickTab(tk::ControlIdOf(tabBar), page); }
   int ShownPage(const ByteText& tabBar) override { return PageShown(tk::ControlIdOf(tabBar)); }
+
+  // A code box's editor comes a moment after the box first shows; a user
+  // waits for it as the driver does. Each keystroke is a task of its own,
+  // as a keyboard's are, so that the editor reads what the last one typed
+  // before the next comes.
+  void TypeCode(const ByteText& box, const std::string& utf8) override {
+    const int id = EditorOf(box);
+    for (std::size_t at = 0; at < utf8.size();) {
+      std::size_t length = 1;
+      while (at + length < utf8.size() && (static_cast<unsigned char>(utf8[at + length]) & 0xC0) == 0x80) ++length;
+      TypeCodeCharacter(id, utf8.substr(at, length).c_str());
+      emscripten_sleep(0);
+      at += length;
+    }
+  }
+  void PressInCode(const ByteText& box, int keyCode, int modifiers) override {
+    PressCodeKey(EditorOf(box), keyCode, modifiers);
+    emscripten_sleep(0);
+  }
+  void ClickLineMargin(const ByteText& box, int line) override {
+    const int id = EditorOf(box);
+    NextFrame();
+    ClickMarginOf(id, line);
+    emscripten_sleep(0);
+  }
+  std::string ShownCode(const ByteText& box) override { return Taken(CodeShown(EditorOf(box))); }
+  int ShownLineMarks(const ByteText& box, int line) override {
+    const int id = EditorOf(box);
+    NextFrame();
+    return LineMarksShown(id, line);
+  }
+  int ShownCaretLine(const ByteText& box) override { return CaretLineShown(EditorOf(box)); }
+  bool ShownColoured(const ByteText& box, int line, int column) override {
+    const int id = EditorOf(box);
+    NextFrame();
+    return ColouredShown(id, line, column) != 0;
+  }
+
+ private:
+  static int EditorOf(const ByteText& box) {
+    const int id = tk::ControlIdOf(box);
+    for (int waited = 0; CodeEditorHasCome(id) == 0; waited += 10) {
+      if (waited >= 10000) {
+        ADD_FAILURE() << "the code box's editor did not come within 10 s";
+        break;
+      }
+      emscripten_sleep(10);
+    }
+    return id;
+  }
 };
 
 // ---------------------------------------------------------------- the views
@@ -179,6 +253,8 @@ struct ViewsNames {
   ByteText memory = "内存表"_gbk;
   ByteText crystalCaption = "标签1"_gbk;
   ByteText crystal = "编辑框1"_gbk;
+  ByteText codeCaption = "标签2"_gbk;
+  ByteText code = "代码1"_gbk;
   ByteText speed = "滑块条1"_gbk;
 };
 const ViewsNames& Views() {
@@ -273,6 +349,20 @@ tk::WindowLayout ViewsLayout() {
   c.back().page = 1;
   c.back().label = Views().crystalCaption;
   c.back().narrow = {92, 84, 120, 28};
+  // A learner's program on the second page: its editor is fetched only
+  // once the page is chosen.
+  c.push_back({.kind = Kind::Label, .name = Views().codeCaption, .x = 8, .y = 120, .width = 80, .height = 16,
+               .text = "源程序："_gbk});
+  c.back().tabBar = Views().tabs;
+  c.back().page = 1;
+  c.back().narrow = {8, 120, 80, 16};
+  c.push_back({.kind = Kind::CodeBox, .name = Views().code, .x = 8, .y = 140, .width = 458, .height = 208,
+               .text = "#include <8052.h>\r\n\r\nvoid main(void) {\r\n    while (1) {\r\n        P1 = 0x55; /* 灯 */\r\n"
+                       "    }\r\n}\r\n"_gbk});
+  c.back().tabBar = Views().tabs;
+  c.back().page = 1;
+  c.back().label = Views().codeCaption;
+  c.back().narrow = {8, 140, 458, 208};
   return layout;
 }
 

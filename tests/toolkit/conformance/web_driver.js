@@ -124,6 +124,57 @@ function conformanceCtrlV(type) {
   return key;
 }
 
+// A code box's editor, once it has come (web_driver.cpp waits for it).
+function conformanceCode(id) {
+  return tkDom.codeEditor(id);
+}
+
+// A key with modifiers (1 Ctrl, 2 Shift, 4 Alt), as a browser reports it
+// to the editor: the character it types, or its name, in the case Shift
+// gives a letter.
+function conformanceCodeKey(type, keyCode, modifiers, typed) {
+  const shift = (modifiers & 2) !== 0;
+  let key = typed || CONFORMANCE_KEYS[keyCode] || '';
+  if (!typed && keyCode >= 65 && keyCode <= 90) key = String.fromCharCode(shift ? keyCode : keyCode + 32);
+  if (!typed && keyCode >= 48 && keyCode <= 57) key = String.fromCharCode(keyCode);
+  if (!typed && keyCode >= 112 && keyCode <= 123) key = 'F' + (keyCode - 111);
+  const event = new KeyboardEvent(type, {
+    bubbles: true, cancelable: true, composed: true, key: key, ctrlKey: (modifiers & 1) !== 0, shiftKey: shift,
+    altKey: (modifiers & 4) !== 0,
+  });
+  Object.defineProperty(event, 'keyCode', { get: function () { return keyCode; } });
+  return event;
+}
+
+// The key code a character's key reports: a letter's capital, a digit,
+// else none the editor looks at.
+function conformanceKeyCodeOf(character) {
+  const upper = character.toUpperCase();
+  return /^[A-Z0-9]$/.test(upper) ? upper.charCodeAt(0) : 0;
+}
+
+// A line of the editor's text as laid out: its element, and its middle's
+// height on the page, where the margin shows its number and its signs.
+function conformanceCodeLine(editor, line) {
+  const view = editor.view;
+  if (line < 1 || line > view.state.doc.lines) return null;
+  const at = view.domAtPos(view.state.doc.line(line).from);
+  const element = (at.node.nodeType === Node.TEXT_NODE ? at.node.parentElement : at.node).closest('.cm-line') ||
+    at.node.childNodes[at.offset];
+  if (!element || !element.classList.contains('cm-line')) return null;
+  const box = element.getBoundingClientRect();
+  const y = (box.top + box.bottom) / 2;
+  // The margin's part beside the line, in the margin the selector names.
+  const beside = function (selector) {
+    for (const part of view.dom.querySelectorAll(selector + ' .cm-gutterElement')) {
+      const shown = part.getBoundingClientRect();
+      if (shown.height > 0 && shown.top <= y && y < shown.bottom) return part;
+    }
+    return null;
+  };
+  return { element: element, y: y, beside: beside };
+}
+
 var conformanceUser = {
   held: null,  // the element a press holds and whether its mouse events follow
 
@@ -369,6 +420,108 @@ var conformanceUser = {
   shownPage: function (id) {
     const tabs = tkDom.focusElement(id).closest('[role="tablist"]').querySelectorAll('[role="tab"]');
     return Array.prototype.findIndex.call(tabs, function (tab) { return tab.getAttribute('aria-selected') === 'true'; });
+  },
+
+  // One character typed at the editor's caret, as a keyboard types it: the
+  // key down, which the editor's keys act on (Enter among them), and where
+  // nothing took it, the character put in as the browser puts typing into
+  // an editable element; the key up.
+  typeCodeCharacter: function (id, character) {
+    const editor = conformanceCode(id);
+    if (!editor) return;
+    if (!editor.element.contains(editor.element.getRootNode().activeElement)) editor.focus();
+    const target = editor.element.getRootNode().activeElement || editor.contentElement;
+    const enter = character === '\n';
+    const keyCode = enter ? 13 : conformanceKeyCodeOf(character);
+    const typed = enter ? '' : character;
+    if (target.dispatchEvent(conformanceCodeKey('keydown', keyCode, 0, typed)) && !enter) {
+      document.execCommand('insertText', false, character);
+    }
+    target.dispatchEvent(conformanceCodeKey('keyup', keyCode, 0, typed));
+  },
+
+  pressInCode: function (id, keyCode, modifiers) {
+    const editor = conformanceCode(id);
+    if (!editor) return;
+    if (!editor.element.contains(editor.element.getRootNode().activeElement)) editor.focus();
+    const target = editor.element.getRootNode().activeElement || editor.contentElement;
+    target.dispatchEvent(conformanceCodeKey('keydown', keyCode, modifiers, ''));
+    target.dispatchEvent(conformanceCodeKey('keyup', keyCode, modifiers, ''));
+  },
+
+  // A click in the margin at the middle of the line, on what lies there.
+  clickLineMargin: function (id, line) {
+    const editor = conformanceCode(id);
+    const placed = editor && conformanceCodeLine(editor, line);
+    if (!placed) return;
+    const numbers = editor.view.dom.querySelector('.cm-lineNumbers').getBoundingClientRect();
+    const at = { clientX: numbers.left + numbers.width / 2, clientY: placed.y };
+    const element = editor.element.getRootNode().elementFromPoint(at.clientX, at.clientY);
+    if (!element) return;
+    conformancePointer('pointerdown', element, at, 1);
+    conformanceMouse('mousedown', element, at, 1, 1);
+    conformancePointer('pointerup', element, at, 0);
+    conformanceMouse('mouseup', element, at, 1, 0);
+    conformanceMouse('click', element, at, 1, 0);
+  },
+
+  // The text of the lines laid out, as the short texts of the cases are
+  // whole.
+  shownCode: function (id) {
+    const editor = conformanceCode(id);
+    if (!editor) return '';
+    return Array.from(editor.contentElement.querySelectorAll('.cm-line'), function (line) {
+      return line.textContent;
+    }).join('\n');
+  },
+
+  // A mark is shown where its sign stands in the margin beside the line,
+  // and for an error or the current line, where the line has its ground.
+  shownLineMarks: function (id, line) {
+    const editor = conformanceCode(id);
+    const placed = editor && conformanceCodeLine(editor, line);
+    if (!placed) return 0;
+    const sign = placed.beside('.tk-marks');
+    const text = placed.element;
+    const Mark = tkDomShared.LineMark;
+    let marks = 0;
+    const has = function (part) { return !!sign && sign.querySelector('.tk-sign-' + part) !== null; };
+    const ground = function (part) { return !!text && text.classList.contains('tk-line-' + part); };
+    if (has('error') && ground('error')) marks |= Mark.Error;
+    if (has('current') && ground('current')) marks |= Mark.Current;
+    if (has('breakpoint')) marks |= Mark.Breakpoint;
+    return marks;
+  },
+
+  shownCaretLine: function (id) {
+    const editor = conformanceCode(id);
+    if (!editor) return 0;
+    const state = editor.view.state;
+    return state.doc.lineAt(state.selection.main.head).number;
+  },
+
+  // The character at the line and column (from 1) is drawn in an element
+  // of its own whose colour is not the line's.
+  shownColoured: function (id, line, column) {
+    const editor = conformanceCode(id);
+    if (!editor) return false;
+    editor.settle();
+    const view = editor.view;
+    if (line < 1 || line > view.state.doc.lines) return false;
+    const start = view.state.doc.line(line);
+    if (column < 1 || column > start.length) return false;
+    const after = view.domAtPos(start.from + column);
+    let element;
+    if (after.node.nodeType === Node.TEXT_NODE && after.offset > 0) {
+      element = after.node.parentElement;
+    } else {
+      const before = after.node.childNodes[after.offset - 1];
+      if (!before) return false;
+      element = before.nodeType === Node.TEXT_NODE ? after.node : before;
+    }
+    const lineElement = element.closest('.cm-line');
+    if (!lineElement || element === lineElement) return false;
+    return getComputedStyle(element).color !== getComputedStyle(lineElement).color;
   },
 
   windowShown: function () {
