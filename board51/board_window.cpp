@@ -297,6 +297,7 @@ void Stopped(Session& session) {
   session.statusAt = -1;
   Show(session, Now(session), true);
   RefreshViews(session, true);
+  ShowEditorLine(session);
 }
 
 // After a change of the board's state by hand (a reset, an edit, a key
@@ -589,8 +590,8 @@ bool LoadHex(const ByteText& name, std::string_view file, ByteText& extra) {
   if (!loaded.ok) {
     ByteText message = "载入 "_gbk + name + " 失败："_gbk + loaded.message + "（原来的程序不变）"_gbk;
     if (LooksLikeSource(file)) {
-      message = name + " 是一段源程序，不是 HEX 文件（原来的程序不变）。请先用 SDCC 编译：C 程序 sdcc 程序.c，"
-                       "汇编程序 sdas8051 -plosgff 程序.asm 和 sdld -i 程序.ihx 程序.rel；再载入得到的 .ihx 文件。"_gbk;
+      message = name + " 是一段源程序，不是 HEX 文件（原来的程序不变）。把它存成 .c 或 .asm 文件，在“编辑”页按"
+                       "“打开…”，再按“编译”就在板子上运行。"_gbk;
     }
     ShowMessage(message);
     session.statusAt = -1;
@@ -636,8 +637,41 @@ void LoadProgram(const ByteText& name, std::string_view file) {
   Start(session, "已载入 "_gbk + name + size + RunsAs(session) + crystal + warnings);
 }
 
+void ShowBoardMessage(const ByteText& message) { ShowMessage(message); }
+
+bool LoadBuiltProgram(const ByteText& name, std::string_view ihx, std::string_view cdb) {
+  Session& session = S();
+  ByteText crystal;
+  if (session.fromExample && session.board.crystal() != session.learnerCrystal) {
+    session.board.SetCrystal(session.learnerCrystal);
+    tk::SetText(ControlNames().crystal, Format("%.0f", session.learnerCrystal));
+    crystal = "（例程用的晶振已换回）"_gbk;
+  }
+  ByteText extra;
+  if (!LoadHex(name, ihx, extra)) return false;
+  session.fromExample = false;
+  session.symbols = {};
+  session.symbolFiles.clear();
+  if (!cdb.empty()) {
+    const SymbolsRead read = ReadSymbolFile("main.cdb", cdb);
+    if (read.ok) session.symbols = read.symbols;
+  }
+  tk::SetText(ControlNames().source, "这里显示例程的源程序；运行的是编辑器里编译的 "_gbk + name + "。"_gbk);
+  Start(session, "编译成功，已载入 "_gbk + name + extra + RunsAs(session) + crystal);
+  return true;
+}
+
+void RunBoardTo(std::uint16_t address) {
+  Session& session = S();
+  if (!Ready(session)) return;
+  session.board.RunTo(address);
+  RunToGoal(true);
+}
+
 void ReceiveFile(const ByteText& name, std::string_view bytes) {
-  if (IsSymbolFileName(name)) {
+  if (IsSourceFileName(name)) {
+    OpenInEditor(S(), name, bytes);
+  } else if (IsSymbolFileName(name)) {
     LoadSymbols(name, bytes);
   } else {
     LoadProgram(name, bytes);
@@ -797,6 +831,7 @@ void OnWindowCreated() {
   tk::SetSliderPosition(names.timeSlider, kSliderSteps);
   tk::SetGridRows(names.code, 0);
   AllowEditing(true);
+  EditorCreated(S());
   Show(S(), 0, true);
 }
 
@@ -978,7 +1013,8 @@ std::vector<tk::Binding> BoardBindings() {
   }
   // The board's keyboard: everywhere but the fields the user types into;
   // the debugger's keys everywhere. A field left applies what was typed.
-  const std::vector<ByteText> fields = {names.crystal, names.baud, names.sendLine, names.pasteBox, names.xramGo};
+  const std::vector<ByteText> fields = {names.crystal, names.baud, names.sendLine, names.pasteBox, names.xramGo,
+                                       names.editor};
   std::vector<ByteText> everywhere = {tk::kWindow,          names.loadButton,     names.reloadButton,
                                       names.runButton,      names.pauseButton,    names.stepButton,
                                       names.stepOverButton, names.stepOutButton,  names.runToButton,
@@ -990,7 +1026,9 @@ std::vector<tk::Binding> BoardBindings() {
                                       names.pasteButton,    names.code,           names.registers,
                                       names.iram,           names.iramWatchButton, names.sfrs,
                                       names.sfrWatchButton, names.xram,           names.xramGoButton,
-                                      names.history};
+                                      names.history,        names.newButton,      names.openButton,
+                                      names.saveButton,     names.saveAsButton,   names.buildButton,
+                                      names.files};
   everywhere.insert(everywhere.end(), names.keys.begin(), names.keys.end());
   everywhere.insert(everywhere.end(), names.examples.begin(), names.examples.end());
   everywhere.insert(everywhere.end(), names.pinWatches.begin(), names.pinWatches.end());
@@ -1020,6 +1058,7 @@ std::vector<tk::Binding> BoardBindings() {
       return key.keyCode >= kF4 && key.keyCode <= kF9 ? DebuggerKey(key) : key.keyCode == kEsc ? DebuggerKey(key) : true;
     }));
   }
+  for (tk::Binding& binding : EditorBindings()) bindings.push_back(std::move(binding));
   return bindings;
 }
 

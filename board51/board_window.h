@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board51/board.h"
+#include "board51/editor_window.h"
 #include "board51/symbols.h"
 #include "board51/views.h"
 #include "toolkit/toolkit.h"
@@ -72,6 +73,8 @@ struct Session {
   // A crystal or rate typed but not applied yet.
   bool crystalTyped = false;
   bool baudTyped = false;
+  // The editor's page.
+  EditorState editor;
 };
 
 // The session of the open window; nullptr before it is created and after
@@ -81,7 +84,16 @@ Session* CurrentSession();
 // Loads an Intel HEX file's text as the program, or says what is wrong with
 // it; the program loaded before stays then.
 void LoadProgram(const ByteText& name, std::string_view file);
-// A file the learner chose or dropped: a program, or its symbols.
+// Says something in the 消息 box.
+void ShowBoardMessage(const ByteText& message);
+// Loads a program the editor built, with its debug records, and runs it;
+// false (the program before stays) when the board cannot load it.
+bool LoadBuiltProgram(const ByteText& name, std::string_view ihx, std::string_view cdb);
+// Runs the board until the PC reaches the address.
+void RunBoardTo(std::uint16_t address);
+
+// A file the learner chose or dropped: a program, its symbols, or a source
+// for the editor.
 void ReceiveFile(const ByteText& name, std::string_view bytes);
 // One frame: the board runs for the time since the last, the lamps, the
 // terminal, the status line and (ten times a second) the views show what

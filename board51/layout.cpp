@@ -193,7 +193,7 @@ tk::WindowLayout BoardWindowLayout() {
 
   // The pages of views, on the right.
   c.push_back({.kind = TabBar, .name = names.pages, .x = kPageX, .y = 76, .width = 482, .height = 24});
-  c.back().pages = {"例程"_gbk, "调试"_gbk, "内存"_gbk, "SFR", "外部RAM"_gbk, "设置"_gbk};
+  c.back().pages = {"例程"_gbk, "编辑"_gbk, "调试"_gbk, "内存"_gbk, "SFR", "外部RAM"_gbk, "设置"_gbk};
   place(names.pages, kNarrowPageX, kNarrowPageY - 34, 338, 26);
   // Controls on a page: their place on the desktop's page area and on a
   // phone's, each relative to the area's corner.
@@ -229,6 +229,35 @@ tk::WindowLayout BoardWindowLayout() {
           .font = {"宋体"_gbk, 12, false}, .backColor = tk::kWhite, .multiLine = true, .wrap = false,
           .readOnly = true},
          kExamplesPage, 0, 220, 338, 300);
+
+  // 编辑: the learner's own source, and the examples' to start from.
+  struct EditorButton {
+    const ByteText& name;
+    const char* text;
+    int x, width;
+    int narrowX, narrowWidth;
+  };
+  const EditorButton editorButtons[] = {
+      {names.newButton, "新建", 0, 48, 0, 58},         {names.openButton, "打开…", 52, 56, 62, 64},
+      {names.saveButton, "保存", 112, 48, 130, 58},    {names.saveAsButton, "另存为…", 164, 64, 192, 72},
+      {names.buildButton, "编译", 232, 64, 268, 70},
+  };
+  for (const EditorButton& button : editorButtons) {
+    onPage({.kind = Button, .name = button.name, .x = button.x, .y = 0, .width = button.width, .height = 28,
+            .text = operator""_gbk(button.text, std::char_traits<char>::length(button.text))},
+           kEditorPage, button.narrowX, 0, button.narrowWidth, 30);
+  }
+  onPage({.kind = EditBox, .name = names.fileLabel, .x = 302, .y = 2, .width = 180, .height = 24,
+          .text = "新文件（UTF-8）"_gbk, .backColor = tk::kWhite, .readOnly = true},
+         kEditorPage, 0, 34, 338, 22);
+  onPage({.kind = CodeBox, .name = names.editor, .x = 0, .y = 34, .width = 482, .height = 278,
+          .font = {"宋体"_gbk, 14, false}, .backColor = tk::kWhite},
+         kEditorPage, 0, 58, 338, 328);
+  tk::Control files{.kind = Grid, .name = names.files, .x = 0, .y = 318, .width = 482, .height = 66, .font = kViewFont};
+  files.columns = {{.caption = "例程源程序（点击在编辑器中打开）"_gbk, .width = 200, .rowHeader = true},
+                   {.caption = "说明"_gbk, .width = 264}};
+  files.rows = kExampleCount;
+  onPage(files, kEditorPage, 0, 392, 338, 66);
 
   // 调试: the code around the PC and the registers.
   tk::Control code{.kind = Grid, .name = names.code, .x = 0, .y = 0, .width = 338, .height = 370, .font = kViewFont};
@@ -302,6 +331,7 @@ tk::WindowLayout BoardWindowLayout() {
 
   c.push_back({.kind = FrameTimer, .name = names.frames});
   c.push_back({.kind = Timer, .name = names.settle});
+  c.push_back({.kind = Timer, .name = names.buildTimer});
 
   for (tk::Control& control : c) {
     const auto found = narrow.find(control.name);

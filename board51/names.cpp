@@ -44,6 +44,14 @@ const Names& ControlNames() {
       .pasteLabel = "粘贴标签"_gbk,
       .pasteBox = "HEX 文本"_gbk,
       .pasteButton = "载入文本"_gbk,
+      .newButton = "新建"_gbk,
+      .openButton = "打开源程序"_gbk,
+      .saveButton = "保存"_gbk,
+      .saveAsButton = "另存为"_gbk,
+      .buildButton = "编译"_gbk,
+      .fileLabel = "文件名"_gbk,
+      .editor = "源程序"_gbk,
+      .files = "文件"_gbk,
       .code = "代码"_gbk,
       .registers = "寄存器"_gbk,
       .iram = "内部RAM"_gbk,
@@ -63,6 +71,7 @@ const Names& ControlNames() {
       .symbolsLabel = "符号文件"_gbk,
       .frames = "帧时钟"_gbk,
       .settle = "输入时钟"_gbk,
+      .buildTimer = "编译时钟"_gbk,
   };
   return names;
 }

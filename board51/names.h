@@ -14,7 +14,7 @@ namespace board51 {
 inline constexpr int kExampleCount = 6;
 
 // The pages of the tab bar, in order.
-enum Page { kExamplesPage, kDebugPage, kMemoryPage, kSfrPage, kXramPage, kSettingsPage, kPageCount };
+enum Page { kExamplesPage, kEditorPage, kDebugPage, kMemoryPage, kSfrPage, kXramPage, kSettingsPage, kPageCount };
 
 struct Names {
   // The program and the board's settings.
@@ -60,6 +60,15 @@ struct Names {
   ByteText pasteLabel;
   ByteText pasteBox;        // HEX 文本: pasted by a finger, where there is no Ctrl+V
   ByteText pasteButton;     // 载入文本
+  // 编辑: the learner's source, built by SDCC and run.
+  ByteText newButton;       // 新建
+  ByteText openButton;      // 打开…
+  ByteText saveButton;      // 保存
+  ByteText saveAsButton;    // 另存为…
+  ByteText buildButton;     // 编译: build, load and run
+  ByteText fileLabel;       // the file's name, encoding and whether it changed
+  ByteText editor;          // 源程序: the code box
+  ByteText files;           // 文件: the examples' sources, to open in the editor
   ByteText code;            // 代码: the disassembly
   ByteText registers;       // 寄存器
   ByteText iram;            // 内部RAM
@@ -80,6 +89,7 @@ struct Names {
   // Timers.
   ByteText frames;          // the frame timer
   ByteText settle;          // applies a typed crystal or rate after a pause in typing
+  ByteText buildTimer;      // asks whether a build has finished
 };
 
 const Names& ControlNames();

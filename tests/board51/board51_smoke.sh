@@ -58,7 +58,7 @@ status=$(/usr/bin/python3 "$here/atspi_read.py" --text board51 "状态")
 
 # The debugger's page: the registers where the board stands, as a screen
 # reader reads them, agree with the status line.
-xs_click "$wid" 422 88
+xs_click "$wid" 470 88
 sleep 0.5
 pc=$(sed -E 's/.*PC=0x([0-9A-F]{4}).*/\1/' <<<"$status")
 heard=$(/usr/bin/python3 "$here/atspi_read.py" --starting board51 "程序计数器 PC：" "累加器 A：")

@@ -305,11 +305,12 @@ TEST_F(DebuggerWindow, TheCrystalFieldAppliesAWholeValueAndTheTimeGoesOn) {
   EXPECT_EQ(Message().find("不对"), std::string::npos) << Message();
 }
 
-// C source pasted or loaded as HEX used to get only "not starting with :".
+// C source pasted or loaded as HEX used to get only "not starting with :";
+// named as a source, it opens in the editor.
 TEST_F(DebuggerWindow, SourceCodeGivenForAHexFileSaysHowToBuildOne) {
-  Fake().drop("blink.c", "#include <reg52.h>\nvoid main(void) { P1 = 0; while (1); }\n");
+  Fake().drop("blink.hex", "#include <reg52.h>\nvoid main(void) { P1 = 0; while (1); }\n");
   EXPECT_NE(Message().find("源程序"), std::string::npos) << Message();
-  EXPECT_NE(Message().find("sdcc"), std::string::npos) << Message();
+  EXPECT_NE(Message().find("编译"), std::string::npos) << Message();
   EXPECT_FALSE(TheBoard().has_program());
   EXPECT_NE(Utf8FromGbk(tk::GetText(N().source)).find("左边"), std::string::npos) << "the buttons are on its left";
 }

@@ -901,11 +901,13 @@ TEST_F(CodeContract, ASavedFileGoesBackWhereItCameFromAndANewOneIsAskedFor) {
     TheDriver().ChooseInDialog("prog.c", "old");
   }
 
-  tk::SaveFile("保存"_gbk, "prog.c", "new\xB5\xC6", false);
+  // Bytes, not a text: GBK saved as GBK.
+  const std::string contents = "new "_gbk + "灯"_gbk;
+  tk::SaveFile("保存"_gbk, "prog.c", contents, false);
   ASSERT_TRUE(TheDriver().WaitFor([&] { return saved.size() == 1; }));
   EXPECT_EQ(saved[0], "0:prog.c");
   EXPECT_FALSE(TheDriver().FileDialogShown()) << "a file chosen before is written where it is";
-  EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), "new\xB5\xC6") << "the bytes as given, not a text";
+  EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), contents) << "the bytes as given";
 
   tk::SaveFile("保存"_gbk, "prog.c", "newer", true);
   if (!download) {
@@ -913,7 +915,7 @@ TEST_F(CodeContract, ASavedFileGoesBackWhereItCameFromAndANewOneIsAskedFor) {
     TheDriver().CancelDialog();
     TheDriver().Wait(30);
     EXPECT_EQ(saved.size(), 1U) << "cancelled: nothing saved, nothing said";
-    EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), "new\xB5\xC6");
+    EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), contents);
     tk::SaveFile("保存"_gbk, "prog.c", "newer", true);
     ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
     TheDriver().ChooseInDialog("copy.c", "");

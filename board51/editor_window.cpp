@@ -1,0 +1,392 @@
+#include "board51/editor_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "board51/board_window.h"
+#include "board51/build_messages.h"
+#include "board51/examples.h"
+#include "board51/names.h"
+
+namespace board51 {
+namespace {
+
+constexpr int kF4 = 115, kF9 = 120;
+// How often a build under way is asked whether it has finished.
+constexpr int kPollMilliseconds = 50;
+
+const ByteText& Editor() { return ControlNames().editor; }
+
+Session& S() { return *CurrentSession(); }
+
+ByteText Number(long long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld", value);
+  return text;
+}
+
+ByteText LowerCase(std::string_view name) {
+  ByteText lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool EndsWith(const ByteText& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+SourceLanguage LanguageOf(const ByteText& name) {
+  const ByteText lower = LowerCase(name);
+  for (const char* end : {".asm", ".a51", ".s", ".src", ".inc", ".s51"}) {
+    if (EndsWith(lower, end)) return SourceLanguage::Assembly;
+  }
+  return SourceLanguage::C;
+}
+
+// A new file: the frame of every C program for the board.
+const ByteText& NewText() {
+  static const ByteText text =
+      "#include <reg52.h>\r\n"
+      "\r\n"
+      "void main(void)\r\n"
+      "{\r\n"
+      "    while (1) {\r\n"
+      "        P1 = 0xFE;          // P1.0 的灯亮\r\n"
+      "    }\r\n"
+      "}\r\n"_gbk;
+  return text;
+}
+
+void ShowFileName(const EditorState& editor) {
+  const ByteText name = editor.file.name.empty() ? "新文件"_gbk : editor.file.name;
+  tk::SetText(ControlNames().fileLabel, name + "（"_gbk + EncodingName(editor.file.encoding) +
+                                            (editor.edited ? "，已修改）"_gbk : "）"_gbk));
+}
+
+// Puts a text into the editor as a file just opened or started.
+void Hold(Session& session, SourceFile file, SourceLanguage language) {
+  EditorState& editor = session.editor;
+  editor.file = std::move(file);
+  editor.language = language;
+  editor.edited = false;
+  editor.discardArmed = false;
+  editor.linesCurrent = false;
+  editor.currentLine = 0;
+  tk::SetCodeLanguage(Editor(), language == SourceLanguage::Assembly ? tk::CodeLanguage::Assembly : tk::CodeLanguage::C);
+  tk::SetText(Editor(), editor.file.text);
+  ShowFileName(editor);
+  tk::SetTabPage(ControlNames().pages, kEditorPage);
+}
+
+// The learner's changes are work: the first attempt to replace them says
+// so, the second goes ahead.
+bool MayReplace(EditorState& editor, const char* what) {
+  if (!editor.edited || editor.discardArmed) return true;
+  editor.discardArmed = true;
+  ShowBoardMessage("编辑器里的源程序改过了，还没有保存。先按“保存”留下它；或者再"_gbk +
+                   operator""_gbk(what, std::char_traits<char>::length(what)) + "一次，丢掉这些修改。"_gbk);
+  return false;
+}
+
+void NewFile() {
+  Session& session = S();
+  if (!MayReplace(session.editor, "按“新建”")) return;
+  Hold(session, NewSource(NewText()), SourceLanguage::C);
+  ShowBoardMessage("新文件：写好后按“编译”，编译成功就在板子上运行。"_gbk);
+}
+
+void OpenFile() {
+  if (!MayReplace(S().editor, "按“打开…”")) return;
+  S().editor.discardArmed = true;
+  tk::ChooseFile("打开源程序"_gbk, "*.c *.h *.asm *.a51 *.s *.src");
+}
+
+void OpenExample(const tk::EventArgs& cell) {
+  const auto index = static_cast<std::size_t>(cell.y);
+  if (cell.y < 0 || index >= Examples().size()) return;
+  Session& session = S();
+  if (!MayReplace(session.editor, "点例程")) return;
+  const Example& example = Examples()[index];
+  SourceFile file = NewSource(example.source);
+  file.name = example.fileName;
+  // The examples are kept as UTF-8 files, saved as such.
+  file.bytes.clear();
+  Hold(session, std::move(file), LanguageOf(example.fileName));
+  ShowBoardMessage("已在编辑器中打开 "_gbk + example.caption + "（"_gbk + example.fileName +
+                   "）。可以改，再按“编译”运行。"_gbk);
+}
+
+void Save(bool ask) {
+  Session& session = S();
+  EditorState& editor = session.editor;
+  const ByteText text = tk::GetText(Editor());
+  ByteText name = editor.file.name;
+  if (name.empty()) name = editor.language == SourceLanguage::Assembly ? "main.asm" : "main.c";
+  tk::SaveFile("保存源程序"_gbk, name, SourceBytes(editor.file, text), ask || editor.file.name.empty());
+}
+
+void Changed() {
+  EditorState& editor = S().editor;
+  // The build's line records no longer tell this text's lines.
+  editor.linesCurrent = false;
+  editor.changedWhileBuilding = true;
+  editor.discardArmed = false;
+  if (editor.currentLine > 0) {
+    tk::SetLineMarks(Editor(), editor.currentLine,
+                     tk::GetLineMarks(Editor(), editor.currentLine) & ~tk::kLineCurrent);
+    editor.currentLine = 0;
+  }
+  if (!editor.edited) {
+    editor.edited = true;
+    ShowFileName(editor);
+  }
+}
+
+// The translated text's first line that came from the learner's line.
+int BuiltLineOf(const EditorState& editor, int line) {
+  for (std::size_t at = 0; at < editor.originalLine.size(); ++at) {
+    if (editor.originalLine[at] == line) return static_cast<int>(at) + 1;
+  }
+  return line;
+}
+
+// The first address of the code made from the learner's line; -1 for none.
+long LineAddress(const Session& session, int line) {
+  const EditorState& editor = session.editor;
+  const int built = BuiltLineOf(editor, line);
+  const bool assembly = editor.builtLanguage == SourceLanguage::Assembly;
+  long address = -1;
+  for (const SourceLine& record : session.symbols.lines()) {
+    if (record.line == built && record.assembly == assembly && (address < 0 || record.address < address)) {
+      address = record.address;
+    }
+  }
+  return address;
+}
+
+// Where a line of the editor may stand for code: its program is on the
+// board and the text has not changed since it was built.
+bool LinesUsable(const Session& session) {
+  if (session.editor.boardFromEditor && session.editor.linesCurrent) return true;
+  ShowBoardMessage(session.editor.boardFromEditor
+                       ? "源程序改过了：请先按“编译”，再按行设断点。"_gbk
+                       : "板子上运行的不是编辑器里的程序：请先按“编译”。"_gbk);
+  return false;
+}
+
+void ToggleLineBreakpoint(int line) {
+  Session& session = S();
+  if (!LinesUsable(session)) return;
+  const long address = LineAddress(session, line);
+  if (address < 0) {
+    ShowBoardMessage("第 "_gbk + Number(line) + " 行没有生成代码，不能在这里设断点。"_gbk);
+    return;
+  }
+  const auto at = static_cast<std::uint16_t>(address);
+  const bool on = !session.board.breakpoint(at);
+  session.board.SetBreakpoint(at, on);
+  const int marks = tk::GetLineMarks(Editor(), line);
+  tk::SetLineMarks(Editor(), line, on ? marks | tk::kLineBreakpoint : marks & ~tk::kLineBreakpoint);
+  char where[8];
+  std::snprintf(where, sizeof where, "%04XH", static_cast<unsigned>(at));
+  ShowBoardMessage((on ? "已在第 "_gbk : "已取消第 "_gbk) + Number(line) + " 行（地址 "_gbk + where +
+                   (on ? "）设断点。"_gbk : "）的断点。"_gbk));
+}
+
+void RunToLine(int line) {
+  Session& session = S();
+  if (!LinesUsable(session)) return;
+  const long address = LineAddress(session, line);
+  if (address < 0) {
+    ShowBoardMessage("第 "_gbk + Number(line) + " 行没有生成代码，不能运行到这里。"_gbk);
+    return;
+  }
+  RunBoardTo(static_cast<std::uint16_t>(address));
+}
+
+void ShowMessages(const std::vector<BuildMessage>& messages, const ByteText& heading) {
+  ByteText text = heading;
+  int firstError = 0;
+  for (const BuildMessage& message : messages) {
+    text += "\r\n";
+    if (message.line > 0) text += "第 "_gbk + Number(message.line) + " 行："_gbk;
+    text += (message.error ? "错误："_gbk : "警告："_gbk) + message.text;
+    if (!message.explanation.empty()) text += "\r\n    "_gbk + message.explanation;
+    if (message.line > 0) {
+      tk::SetLineMarks(Editor(), message.line, tk::GetLineMarks(Editor(), message.line) | tk::kLineError);
+      if (message.error && firstError == 0) firstError = message.line;
+    }
+  }
+  ShowBoardMessage(text);
+  if (firstError > 0) tk::SetCaretLine(Editor(), firstError);
+}
+
+void Build() {
+  Session& session = S();
+  EditorState& editor = session.editor;
+  if (!editor.toolchain) editor.toolchain = CreateToolchain();
+  if (editor.toolchain->busy()) {
+    ShowBoardMessage("正在编译，请稍候。"_gbk);
+    return;
+  }
+  const ByteText text = tk::GetText(Editor());
+  tk::ClearLineMarks(Editor(), tk::kLineError);
+  const std::string bytes = SourceBytes(editor.file, text);
+  Translated translated = TranslateForSdcc(editor.language, bytes);
+  const ByteText name = editor.file.name.empty() ? "新文件"_gbk : editor.file.name;
+  if (!translated.problems.empty()) {
+    std::vector<BuildMessage> messages;
+    for (const DialectProblem& problem : translated.problems) {
+      messages.push_back({.line = problem.line, .error = true, .text = problem.message, .explanation = {}});
+    }
+    ShowMessages(messages, "编译 "_gbk + name + " 没有成功（板子上原来的程序不变）："_gbk);
+    return;
+  }
+  editor.building = name;
+  editor.changedWhileBuilding = false;
+  editor.buildingLines = std::move(translated.originalLine);
+  BuildRequest request;
+  request.assembly = editor.language == SourceLanguage::Assembly;
+  request.source = std::move(translated.text);
+  request.iramSize = session.board.variant() == mcs51::Variant::k8052 ? 256 : 128;
+  editor.toolchain->Start(request);
+  editor.builtLanguage = editor.language;
+  tk::SetTimerPeriod(ControlNames().buildTimer, kPollMilliseconds);
+  ShowBoardMessage("正在编译 "_gbk + name + "……"_gbk);
+}
+
+}  // namespace
+
+bool IsSourceFileName(std::string_view name) {
+  const ByteText lower = LowerCase(name);
+  for (const char* end : {".c", ".h", ".asm", ".a51", ".s", ".src", ".inc", ".s51"}) {
+    if (EndsWith(lower, end)) return true;
+  }
+  return false;
+}
+
+void EditorCreated(Session& session) {
+  for (std::size_t at = 0; at < Examples().size(); ++at) {
+    const Example& example = Examples()[at];
+    tk::SetGridCell(ControlNames().files, static_cast<int>(at), 0, example.fileName);
+    tk::SetGridCell(ControlNames().files, static_cast<int>(at), 1, example.caption);
+  }
+  session.editor.file = NewSource(NewText());
+  tk::SetText(Editor(), NewText());
+  ShowFileName(session.editor);
+}
+
+void OpenInEditor(Session& session, const ByteText& name, std::string_view bytes) {
+  OpenedSource opened = OpenSource(name, bytes);
+  if (!opened.ok) {
+    ShowBoardMessage(opened.message);
+    return;
+  }
+  // Chosen with 打开… the learner already agreed to replace the changes;
+  // dropped, the file waits for a second drop like any other replacement.
+  if (!MayReplace(session.editor, "打开或拖入这个文件")) return;
+  Hold(session, std::move(opened.file), LanguageOf(name));
+  ShowBoardMessage("已打开 "_gbk + name + "（"_gbk + EncodingName(session.editor.file.encoding) +
+                   "）。按“编译”编译并运行。"_gbk + (opened.message.empty() ? ByteText() : "\r\n"_gbk + opened.message));
+}
+
+void PollBuild(Session& session) {
+  EditorState& editor = session.editor;
+  if (!editor.toolchain) return;
+  std::optional<BuildResult> result = editor.toolchain->Poll();
+  if (!result) return;
+  tk::SetTimerPeriod(ControlNames().buildTimer, 0);
+  const std::vector<BuildMessage> messages = ParseBuildMessages(
+      result->messages, editor.buildingLines, editor.builtLanguage == SourceLanguage::Assembly ? "main.asm" : "main.c");
+  if (!result->ok) {
+    ShowMessages(messages, "编译 "_gbk + editor.building + " 没有成功（板子上原来的程序不变）："_gbk);
+    if (messages.empty()) ShowBoardMessage("编译 "_gbk + editor.building + " 没有成功：\r\n"_gbk + result->messages);
+    return;
+  }
+  if (!LoadBuiltProgram(editor.building, result->ihx, result->cdb)) return;
+  editor.boardFromEditor = true;
+  editor.originalLine = editor.buildingLines;
+  // A change typed while the build ran makes its lines out of date.
+  editor.linesCurrent = !editor.changedWhileBuilding;
+  tk::ClearLineMarks(Editor(), tk::kLineBreakpoint | tk::kLineCurrent);
+  editor.currentLine = 0;
+  if (!messages.empty()) ShowMessages(messages, "编译 "_gbk + editor.building + " 成功，有警告；已在板子上运行："_gbk);
+}
+
+void ShowEditorLine(Session& session) {
+  EditorState& editor = session.editor;
+  if (!editor.boardFromEditor || !editor.linesCurrent) return;
+  int line = 0;
+  if (const SourceLine* record = session.symbols.LineAt(session.board.cpu().pc());
+      record != nullptr && record->assembly == (editor.builtLanguage == SourceLanguage::Assembly)) {
+    line = record->line;
+    if (line >= 1 && static_cast<std::size_t>(line) <= editor.originalLine.size()) {
+      line = editor.originalLine[static_cast<std::size_t>(line - 1)];
+    }
+  }
+  if (line == editor.currentLine) return;
+  if (editor.currentLine > 0) {
+    tk::SetLineMarks(Editor(), editor.currentLine, tk::GetLineMarks(Editor(), editor.currentLine) & ~tk::kLineCurrent);
+  }
+  editor.currentLine = line;
+  if (line > 0) {
+    tk::SetLineMarks(Editor(), line, tk::GetLineMarks(Editor(), line) | tk::kLineCurrent);
+    if (tk::GetTabPage(ControlNames().pages) == kEditorPage) tk::SetCaretLine(Editor(), line);
+  }
+}
+
+void EditorFileSaved(Session& session, const tk::EventArgs& saved) {
+  EditorState& editor = session.editor;
+  if (saved.x != 0) {
+    ShowBoardMessage("没能保存 "_gbk + saved.text + "。"_gbk);
+    return;
+  }
+  const ByteText text = tk::GetText(Editor());
+  editor.file.bytes = SourceBytes(editor.file, text);
+  editor.file.text = text;
+  editor.file.name = saved.text;
+  editor.edited = false;
+  editor.discardArmed = false;
+  const SourceLanguage language = LanguageOf(saved.text);
+  if (language != editor.language) {
+    editor.language = language;
+    tk::SetCodeLanguage(Editor(), language == SourceLanguage::Assembly ? tk::CodeLanguage::Assembly
+                                                                      : tk::CodeLanguage::C);
+  }
+  ShowFileName(editor);
+  ShowBoardMessage("已保存 "_gbk + saved.text + "（"_gbk + EncodingName(editor.file.encoding) + "）。"_gbk);
+}
+
+std::vector<tk::Binding> EditorBindings() {
+  using tk::EventKind;
+  const Names& names = ControlNames();
+  return {
+      tk::On(names.newButton, EventKind::Clicked, NewFile),
+      tk::On(names.openButton, EventKind::Clicked, OpenFile),
+      tk::On(names.saveButton, EventKind::Clicked, [] { Save(false); }),
+      tk::On(names.saveAsButton, EventKind::Clicked, [] { Save(true); }),
+      tk::On(names.buildButton, EventKind::Clicked, Build),
+      tk::On(names.buildTimer, EventKind::Tick, [] { PollBuild(S()); }),
+      tk::On(tk::kWindow, EventKind::FileSaved, [](const tk::EventArgs& saved) { EditorFileSaved(S(), saved); }),
+      tk::On(names.files, EventKind::Clicked, OpenExample),
+      tk::On(names.editor, EventKind::Changed, Changed),
+      tk::On(names.editor, EventKind::Clicked, [](const tk::EventArgs& margin) { ToggleLineBreakpoint(margin.y); }),
+      tk::OnKeyPressed(names.editor,
+                       [](const tk::EventArgs& key) {
+                         // F9 and F4 act on the editor's own line here.
+                         if (key.keyCode == kF9 && key.modifiers == 0) {
+                           ToggleLineBreakpoint(tk::GetCaretLine(Editor()));
+                           return false;
+                         }
+                         if (key.keyCode == kF4 && key.modifiers == 0) {
+                           RunToLine(tk::GetCaretLine(Editor()));
+                           return false;
+                         }
+                         return true;
+                       }),
+  };
+}
+
+}  // namespace board51
