@@ -129,7 +129,7 @@ async function stoppedAt(page, pc) {
 
 // ------------------------------------------------------------ the views
 
-const PAGES = ['例程', '调试', '内存', 'SFR', '外部RAM', '设置'];
+const PAGES = ['例程', '编辑', '调试', '内存', 'SFR', '外部RAM', '设置'];
 const PC_ROW = 12;  // the registers' row of the PC
 
 function tab(caption) {

@@ -47,7 +47,8 @@ void ExpectPlainLines(const ByteText& box, bool oneLine) {
 }
 
 void CheckBoard(const monkey::Event&, const monkey::Outcome&) {
-  // A click on 载入程序… opens the dialog; the user closes it again.
+  // A click on 载入程序…, 打开… or 另存为… opens a dialog; the user closes it
+  // again.
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
   }
@@ -86,10 +87,11 @@ TEST_P(BoardMonkeyRun, TheBoardKeepsItsShapeWhateverTheUserDoes) {
       .buttons = {names.runButton, names.pauseButton, names.stepButton, names.resetButton, names.sendButton,
                   names.clearButton, names.stepOverButton, names.stepOutButton, names.runToButton,
                   names.breakpointButton, names.stepBackButton, names.runBackButton, names.reloadButton,
-                  names.pasteButton, names.iramWatchButton, names.sfrWatchButton, names.xramGoButton},
+                  names.pasteButton, names.iramWatchButton, names.sfrWatchButton, names.xramGoButton,
+                  names.newButton, names.openButton, names.saveButton, names.saveAsButton, names.buildButton},
       .checkBoxes = {names.fullSpeed, names.otherWiring, names.chip8052, names.history},
       .sliders = {names.timeSlider},
-      .timers = {names.settle},
+      .timers = {names.settle, names.buildTimer},
       .hugePasteLength = 100'000,
   };
   targets.checkBoxes.insert(targets.checkBoxes.end(), names.pinWatches.begin(), names.pinWatches.end());
