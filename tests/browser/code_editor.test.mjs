@@ -183,9 +183,9 @@ describe('the code box in the views window', () => {
     if (folder) fs.rmSync(folder, { recursive: true, force: true });
   });
 
-  async function openViews(browser, screen) {
+  async function openViews(browser, screen, from = site) {
     const page = await watchedPage(browser, screen);
-    await page.goto(`${site.origin}/index.html?views`);
+    await page.goto(`${from.origin}/index.html?views`);
     await page.waitForSelector('.tk-window', { visible: true });
     await page.waitForFunction(() => document.activeElement?.closest('[data-control]'));
     return page;
@@ -277,6 +277,44 @@ describe('the code box in the views window', () => {
           assert.deepEqual(page.problems, []);
         } finally {
           await page.close();
+        }
+      });
+
+      test('while the editor is on its way the plain box takes the typing, and the editor takes its place with ' +
+        'the text, the caret, the marks and the focus', async () => {
+        // The same folder, its editor's script held back until released.
+        const held = await serveSite(folder, 0, { hold: ['codemirror.js'] });
+        const page = await openViews(browser, undefined, held);
+        try {
+          await page.click('[role="tab"]:nth-child(2)');
+          await page.waitForSelector('.tk-code textarea', { visible: true });
+          const id = await page.evaluate(() => tkDomShared.controls.findIndex((control) => control?.row?.name === '代码1'));
+          await page.click('.tk-code textarea');
+          await page.evaluate((box) => tkDom.setCaretLine(box, 3), id);
+          await page.keyboard.press('End');
+          await page.keyboard.type(' x');
+          await page.evaluate((box) => tkDom.setLineMarks(box, 2, tkDomShared.LineMark.Error), id);
+          const before = await page.evaluate((box) => ({
+            text: new TextDecoder().decode(tkDom.codeTextBytes(box)), line: tkDom.caretLine(box),
+          }), id);
+          assert.equal(before.text.split('\n')[2], 'void main(void) { x');
+          assert.equal(before.line, 3);
+          assert.equal((await codeBox(page)).editor, false, 'the editor is held back');
+
+          held.release();
+          await page.waitForFunction((box) => tkDom.codeEditor(box) !== null, { timeout: 10000 }, id);
+          const box = await codeBox(page);
+          assert.equal(box.text, before.text);
+          assert.equal(box.caretLine, 3);
+          assert.equal(box.focused, true, 'the focus went on into the editor');
+          assert.equal(await page.evaluate((at) => tkDom.codeEditor(at).contentElement
+            .querySelectorAll('.cm-line')[1].classList.contains('tk-line-error'), id), true, 'the error mark on line 2');
+          await page.keyboard.type('y');
+          assert.equal((await codeBox(page)).text.split('\n')[2], 'void main(void) { xy');
+          assert.deepEqual(page.problems, []);
+        } finally {
+          await page.close();
+          await stopServing(held.server);
         }
       });
 
