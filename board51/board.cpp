@@ -148,8 +148,8 @@ void Board::RebuildGoalWatch() {
   if (goal_ == Goal::kNone) return;
   goal_watch_ = watch_;
   if (goal_ == Goal::kRunTo) {
-    goal_watch_.code[goal_address_] = true;
-    goal_watch_.any_code = true;
+    for (const std::uint16_t address : goal_addresses_) goal_watch_.code[address] = true;
+    goal_watch_.any_code = !goal_addresses_.empty() || goal_watch_.any_code;
   } else {
     goal_watch_.returns = true;
     goal_watch_.depth = &goal_depth_;
@@ -253,8 +253,7 @@ std::uint64_t Board::Run(std::uint64_t cycles) {
               .after = hit.after};
     switch (hit.kind) {
       case mcs51::WatchHit::Kind::kCode:
-        stop.kind = goal_ == Goal::kRunTo && hit.at == goal_address_ && !watch_.code[hit.at] ? Stop::Kind::kReached
-                                                                                                  : Stop::Kind::kBreakpoint;
+        stop.kind = goal_ == Goal::kRunTo && !watch_.code[hit.at] ? Stop::Kind::kReached : Stop::Kind::kBreakpoint;
         break;
       case mcs51::WatchHit::Kind::kWrite: stop.kind = Stop::Kind::kWrite; break;
       case mcs51::WatchHit::Kind::kPins: stop.kind = Stop::Kind::kPins; break;
@@ -327,11 +326,13 @@ void Board::StepOut() {
   RebuildGoalWatch();
 }
 
-void Board::RunTo(std::uint16_t address) {
+void Board::RunTo(std::uint16_t address) { RunToAny({address}); }
+
+void Board::RunToAny(const std::vector<std::uint16_t>& addresses) {
   if (!machine_.has_program() || machine_.halted()) return;
   stop_ = {};
   goal_ = Goal::kRunTo;
-  goal_address_ = address;
+  goal_addresses_ = addresses;
   RebuildGoalWatch();
 }
 

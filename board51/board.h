@@ -115,6 +115,9 @@ class Board {
   void StepOver();
   void StepOut();
   void RunTo(std::uint16_t address);
+  // To the first of several addresses reached: the start of any source
+  // line other than the one the PC is on, for a step by line.
+  void RunToAny(const std::vector<std::uint16_t>& addresses);
   // Whether a goal is set that Run has not reached yet.
   bool has_goal() const { return goal_ != Goal::kNone; }
   // The learner paused, or the window stops running for another reason.
@@ -242,7 +245,7 @@ class Board {
   mcs51::Watch watch_;        // the learner's breakpoints
   mcs51::Watch goal_watch_;   // the same with the goal's own stop
   Goal goal_ = Goal::kNone;
-  std::uint16_t goal_address_ = 0;
+  std::vector<std::uint16_t> goal_addresses_;
   int goal_depth_ = 0;
   std::array<bool, mcs51::kWarningKinds> warnings_on_{true, true, true, true, true, true};
 

@@ -337,9 +337,16 @@ void Pause() {
   Stopped(session);
 }
 
+void RunToGoal(bool started);
+
 void StepInto() {
   Session& session = S();
   if (!Ready(session)) return;
+  // On the editor's page a C program steps by its lines.
+  if (StepByLine(session)) {
+    RunToGoal(true);
+    return;
+  }
   session.board.Step();
   Stopped(session);
 }

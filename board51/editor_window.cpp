@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "board51/board_window.h"
 #include "board51/build_messages.h"
@@ -315,8 +316,28 @@ void PollBuild(Session& session) {
   if (!messages.empty()) ShowMessages(messages, "编译 "_gbk + editor.building + " 成功，有警告；已在板子上运行："_gbk);
 }
 
+bool StepByLine(Session& session) {
+  EditorState& editor = session.editor;
+  if (tk::GetTabPage(ControlNames().pages) != kEditorPage || !editor.boardFromEditor || !editor.linesCurrent ||
+      editor.builtLanguage != SourceLanguage::C) {
+    return false;
+  }
+  const SourceLine* here = session.symbols.LineAt(session.board.cpu().pc());
+  std::vector<std::uint16_t> starts;
+  for (const SourceLine& record : session.symbols.lines()) {
+    if (record.assembly) continue;
+    if (here != nullptr && !here->assembly && record.line == here->line && record.file == here->file) continue;
+    starts.push_back(record.address);
+  }
+  if (starts.empty()) return false;
+  session.board.RunToAny(starts);
+  editor.lineStepping = true;
+  return true;
+}
+
 void ShowEditorLine(Session& session) {
   EditorState& editor = session.editor;
+  const bool lineStep = std::exchange(editor.lineStepping, false);
   if (!editor.boardFromEditor || !editor.linesCurrent) return;
   int line = 0;
   if (const SourceLine* record = session.symbols.LineAt(session.board.cpu().pc());
@@ -325,6 +346,9 @@ void ShowEditorLine(Session& session) {
     if (line >= 1 && static_cast<std::size_t>(line) <= editor.originalLine.size()) {
       line = editor.originalLine[static_cast<std::size_t>(line - 1)];
     }
+  }
+  if (lineStep && line > 0 && session.board.stop().kind == Stop::Kind::kReached) {
+    ShowBoardMessage("单步：已到第 "_gbk + Number(line) + " 行，下一步执行这一行。"_gbk);
   }
   if (line == editor.currentLine) return;
   if (editor.currentLine > 0) {

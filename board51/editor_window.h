@@ -35,6 +35,7 @@ struct EditorState {
   SourceLanguage builtLanguage = SourceLanguage::C;
   std::vector<int> originalLine;  // the built text's line → the learner's line
   int currentLine = 0;            // marked as where the program stands; 0 none
+  bool lineStepping = false;      // the board runs to the next C line
 };
 
 // Whether a file of this name is a source for the editor, not a program.
@@ -45,6 +46,10 @@ void EditorCreated(Session& session);
 void OpenInEditor(Session& session, const ByteText& name, std::string_view bytes);
 // Each frame: a build that has finished is shown and, built, run.
 void PollBuild(Session& session);
+// 单步 on the editor's page, with the editor's C program on the board:
+// runs to the start of the next C line reached (into a called function
+// too). False when the step is the debugger's own, by instruction.
+bool StepByLine(Session& session);
 // At each stop: the line the program stands on.
 void ShowEditorLine(Session& session);
 void EditorFileSaved(Session& session, const tk::EventArgs& saved);

@@ -2,8 +2,8 @@
 // virtual clock and Debian's own SDCC: a program typed as a textbook prints
 // it, built and run with one click; a fault marked at its line with the
 // program before still running; files in GBK and in UTF-8 opened, built and
-// saved back as they came; a breakpoint set beside a C line, and the line
-// the program stands on marked when it stops there.
+// saved back as they came; a breakpoint set beside a C line, the line the
+// program stands on marked when it stops there, and a step by C line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -145,6 +145,14 @@ TEST_F(EditorWindow, ABreakpointBesideACLineStopsThereAndTheLineIsMarked) {
   for (int frame = 0; frame < 60 && tk::GetFrameTimerRunning(N().frames); ++frame) Wait(17);
   EXPECT_FALSE(tk::GetFrameTimerRunning(N().frames)) << "stopped at the breakpoint";
   EXPECT_TRUE(tk::GetLineMarks(N().editor, 9) & tk::kLineCurrent) << Message();
+  // 单步 on the editor's page goes by C lines: from count++ round the
+  // loop to the next line that makes code.
+  Click(N().stepButton);
+  for (int frame = 0; frame < 60 && tk::GetFrameTimerRunning(N().frames); ++frame) Wait(17);
+  EXPECT_NE(Message().find("单步：已到第"), std::string::npos) << Message();
+  EXPECT_FALSE(tk::GetLineMarks(N().editor, 9) & tk::kLineCurrent);
+  const int now = TheSession().editor.currentLine;
+  EXPECT_TRUE(now == 7 || now == 8) << now;
   // No code was made of a comment's line.
   Fake().clickMargin(Id(N().editor), 2);
   EXPECT_NE(Message().find("没有生成代码"), std::string::npos) << Message();
