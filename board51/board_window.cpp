@@ -1060,7 +1060,10 @@ std::vector<tk::Binding> BoardBindings() {
   }
   for (const ByteText& field : fields) {
     if (field != names.crystal && field != names.baud) bindings.push_back(tk::On(field, EventKind::GotFocus, ApplyTyped));
-    bindings.push_back(tk::OnKeyPressed(field, [](const tk::EventArgs& key) {
+    // In the editor F4 and F9 act on its own lines (EditorBindings).
+    const bool editor = field == names.editor;
+    bindings.push_back(tk::OnKeyPressed(field, [editor](const tk::EventArgs& key) {
+      if (editor && (key.keyCode == kF4 || key.keyCode == kF9)) return true;
       // In a field the function keys and Esc still work the debugger.
       return key.keyCode >= kF4 && key.keyCode <= kF9 ? DebuggerKey(key) : key.keyCode == kEsc ? DebuggerKey(key) : true;
     }));

@@ -153,6 +153,13 @@ TEST_F(EditorWindow, ABreakpointBesideACLineStopsThereAndTheLineIsMarked) {
   EXPECT_FALSE(tk::GetLineMarks(N().editor, 9) & tk::kLineCurrent);
   const int now = TheSession().editor.currentLine;
   EXPECT_TRUE(now == 7 || now == 8) << now;
+  // F9 on a line of the editor sets a breakpoint there, and only there.
+  const auto breakpoints = TheSession().board.Breakpoints().size();
+  tk::SetCaretLine(N().editor, 6);
+  tk::Deliver({.kind = tk::InputKind::KeyDown, .control = Id(N().editor), .phase = tk::Phase::BeforeControl,
+               .keyCode = 120});
+  EXPECT_TRUE(tk::GetLineMarks(N().editor, 6) & tk::kLineBreakpoint) << Message();
+  EXPECT_EQ(TheSession().board.Breakpoints().size(), breakpoints + 1);
   // No code was made of a comment's line.
   Fake().clickMargin(Id(N().editor), 2);
   EXPECT_NE(Message().find("没有生成代码"), std::string::npos) << Message();
