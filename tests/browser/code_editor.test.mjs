@@ -97,7 +97,8 @@ for (const engine of ENGINES) {
           return (await caches.keys()).length > 0 && !!(await caches.match(address));
         }, { timeout: 20000 });
         assert.deepEqual(first.problems, [], 'no breach of the page\'s policy, no error');
-        [firstCache] = await first.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('mcu-tools-')));
+        [firstCache] = await first.evaluate(async () => (await caches.keys())
+          .filter((name) => name.startsWith('mcu-tools-')));
         await first.close();
       } finally {
         await stopServing(site.server);
@@ -308,7 +309,8 @@ describe('the code box in the views window', () => {
           assert.equal(box.caretLine, 3);
           assert.equal(box.focused, true, 'the focus went on into the editor');
           assert.equal(await page.evaluate((at) => tkDom.codeEditor(at).contentElement
-            .querySelectorAll('.cm-line')[1].classList.contains('tk-line-error'), id), true, 'the error mark on line 2');
+            .querySelectorAll('.cm-line')[1].classList.contains('tk-line-error'), id), true,
+          'the error mark on line 2');
           await page.keyboard.type('y');
           assert.equal((await codeBox(page)).text.split('\n')[2], 'void main(void) { xy');
           assert.deepEqual(page.problems, []);

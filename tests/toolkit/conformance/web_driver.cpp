@@ -98,7 +98,8 @@ EM_JS(int, CodeEditorHasCome, (int id), { return tkDom.codeEditor(id) ? 1 : 0; }
 
 // The editor lays its text out anew and measures it before the browser
 // draws the next frame: what the box shows is what that frame shows.
-EM_ASYNC_JS(void, NextFrame, (), { await new Promise(function (drawn) { requestAnimationFrame(function () { drawn(); }); }); });
+EM_ASYNC_JS(void, NextFrame, (),
+            { await new Promise(function (drawn) { requestAnimationFrame(function () { drawn(); }); }); });
 
 EM_JS(void, TypeCodeCharacter, (int id, const char* character),
       { conformanceUser.typeCodeCharacter(id, UTF8ToString(character)); });

@@ -27,12 +27,15 @@ const REGISTERS = new Set((
 
 // A number in any of the assemblers' spellings: 0x1F, 0b101, 1FH, 101B,
 // 17O or 17Q, 12D, 12, and sdas8051's 0h1F, 0o17, 0q17, 0d12.
-const NUMBER = /^(?:0[xX][0-9a-fA-F]+|0[hH][0-9a-fA-F]+|0[bB][01]+|0[oOqQ][0-7]+|0[dD][0-9]+|[0-9][0-9a-fA-F]*[hH]|[01]+[bB]|[0-7]+[oOqQ]|[0-9]+[dD]?)(?![\w$])/;
+const NUMBER = new RegExp('^(?:' + [
+  '0[xX][0-9a-fA-F]+', '0[hH][0-9a-fA-F]+', '0[bB][01]+', '0[oOqQ][0-7]+', '0[dD][0-9]+',
+  '[0-9][0-9a-fA-F]*[hH]', '[01]+[bB]', '[0-7]+[oOqQ]', '[0-9]+[dD]?',
+].join('|') + ')(?![\\w$])');
 // sdas8051's local labels: 00001$.
 const LOCAL_LABEL = /^[0-9]+\$/;
 // A name: a dot only begins one (sdas8051's directives), so that P1.0 reads
 // as the port, then the bit's number.
-const WORD = /^[A-Za-z_.$?@][\w$?@]*/;
+const WORD = /^(?:[A-Za-z_$?@]|\.[A-Za-z_])[\w$?@]*/;
 
 export const asm51 = {
   name: 'asm51',

@@ -190,7 +190,9 @@ function theme(fontSize, background) {
     '.tk-sign': { position: 'relative', width: '16px', height: '100%' },
     '.tk-sign span': { position: 'absolute', left: '50%', top: '50%' },
     '.tk-sign-error': { width: '10px', height: '1.3em', margin: '-0.65em 0 0 -5px', lineHeight: '1.3em' },
-    '.tk-sign-error::before': { content: '"!"', display: 'block', textAlign: 'center', color: '#c00000', fontWeight: 'bold' },
+    '.tk-sign-error::before': {
+      content: '"!"', display: 'block', textAlign: 'center', color: '#c00000', fontWeight: 'bold',
+    },
     '.tk-sign-breakpoint': {
       width: '11px', height: '11px', margin: '-5.5px 0 0 -5.5px', borderRadius: '50%', backgroundColor: '#d02020',
     },
