@@ -53,7 +53,7 @@ for program in "${programs[@]}" run51; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in fonts-arphic-uming qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libgmp10 libc6; do
+for needed in fonts-arphic-uming qt6-translations-l10n sdcc libqt6widgets6 libqt6gui6 libqt6core6 libgmp10 libc6; do
   grep -q "$needed" <<<"$depends" || xs_fail "Depends lacks $needed"
 done
 dpkg -x "$deb" "$scratch/root"
