@@ -76,6 +76,7 @@ const std::vector<Explanation>& Explanations() {
       {"unterminated comment", "注释“/*”没有用“*/”结束。"_gbk},
       {"missing terminating", "字符串或字符常量缺少结尾的引号。"_gbk},
       {"unterminated #if", "#if 或 #ifdef 缺少配对的 #endif。"_gbk},
+      {"this is the location of the previous definition", "这是它前一次定义的地方。"_gbk, 0},
       {"redefined", "同一个宏定义了两次，后一次的内容不同。"_gbk},
       // the linker
       {"Undefined Global '_putchar'",

@@ -124,9 +124,13 @@ std::vector<int> IdentityLines(std::string_view text) {
 // encoding.
 class Problems {
  public:
+  // More than a learner reads before mending the first ones.
+  static constexpr std::size_t kMaxProblems = 100;
+
   explicit Problems(bool utf8) : utf8_(utf8) {}
 
   void Add(int line, std::string_view construct, const ByteText& message) {
+    if (list_.size() >= kMaxProblems) return;
     const ByteText words = utf8_ ? GbkFromUtf8(construct) : ByteText(construct);
     for (const DialectProblem& problem : list_) {
       if (problem.line == line && problem.construct == words) return;  // once per place
@@ -227,6 +231,29 @@ std::optional<long> BitAddress(long byte, long bit) {
   if (byte >= 0x80 && byte <= 0xFF && byte % 8 == 0) return byte + bit;
   return std::nullopt;
 }
+
+// How deep the reading of an expression may go (each level of precedence
+// is one step, each bracket or name six more) before it is no constant of
+// ours: far beyond any address a program writes, far short of the stack's
+// end.
+constexpr int kMaxNesting = 200;
+
+// Counts one level of nesting for as long as it lives.
+class Nesting {
+ public:
+  explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  bool tooDeep() const { return depth_ > kMaxNesting; }
+
+ private:
+  int& depth_;
+};
+
+// How far a declaration is looked through for its end: no address, name or
+// argument of the constructs translated here takes more tokens.
+constexpr std::size_t kMaxStatementTokens = 64;
 
 // ===========================================================================
 // C51 C
@@ -414,6 +441,10 @@ void CLexer::Directive() {
   }
   d.end = wordsEnd(at_);
   directives.push_back(d);
+  if (d.name == "error" || d.name == "warning") {
+    SkipToLineEnd(true);  // words for a person, not C: "#error don't"
+    return;
+  }
   directive_ = d.id;
   if (d.name == "define") {
     // The macro's name is the learner's to choose: never a keyword to
@@ -587,7 +618,11 @@ class CTranslator {
   CLexer lexer_;
   std::vector<Edit> edits_;
   std::map<std::string, long> sfrs_;  // byte SFRs by name: the headers' and the program's
+  // The program's macros without parameters: their bodies' first and last
+  // tokens.
+  std::map<std::string, std::pair<std::size_t, std::size_t>> macros_;
   std::set<std::string> intrinsicsUsed_;
+  mutable int depth_ = 0;  // of the expression being read
   bool intrinsics_ = false;
   bool absolute_ = false;  // absacc.h's XBYTE and its kin
 };
@@ -627,7 +662,8 @@ void CTranslator::Replace(std::size_t first, std::size_t last, std::string text)
 // parentheses, + - * / % << >> & | ~; with sfrNames, an SFR's name stands
 // for its address.
 std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int level, bool sfrNames) const {
-  if (i > last) return std::nullopt;
+  const Nesting nesting(depth_);
+  if (i > last || nesting.tooDeep()) return std::nullopt;
   if (level == 0) {
     // A primary, with its unary operators.
     if (Is(i, "-") || Is(i, "~") || Is(i, "+")) {
@@ -672,11 +708,17 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
       ++i;
       return value;
     }
-    if (sfrNames && t()[i].kind == CKind::kIdent) {
-      const auto found = sfrs_.find(std::string(Text(i)));
-      if (found == sfrs_.end()) return std::nullopt;
+    if (t()[i].kind == CKind::kIdent) {
+      const std::string name(Text(i));
       ++i;
-      return found->second;
+      const auto sfr = sfrs_.find(name);
+      if (sfrNames && sfr != sfrs_.end()) return sfr->second;
+      // A name the program #defined: "#define LEDPORT P1".
+      const auto macro = macros_.find(name);
+      if (macro == macros_.end()) return std::nullopt;
+      std::size_t k = macro->second.first;
+      const std::optional<long> value = Parse(k, macro->second.second, 5, sfrNames);
+      return k == macro->second.second + 1 ? value : std::nullopt;
     }
     return std::nullopt;
   }
@@ -835,7 +877,7 @@ bool CTranslator::SfrStatement(std::size_t i) {
   if (!IsIdent(name) || equals == kNone || !Is(equals, "=")) return false;
   std::size_t end = equals;
   while (Next(end) != kNone && !Is(Next(end), ";") && !Is(Next(end), ",") && !Is(Next(end), "{") &&
-         !Is(Next(end), "}")) {
+         !Is(Next(end), "}") && end - equals < kMaxStatementTokens) {
     end = Next(end);
   }
   const int line = t()[i].line;
@@ -973,7 +1015,8 @@ bool CTranslator::Qualifier(std::size_t i) {
 void CTranslator::At(std::size_t i) {
   const int line = t()[i].line;
   std::size_t last = i;
-  while (Next(last) != kNone && !Is(Next(last), ";") && !Is(Next(last), "=") && !Is(Next(last), ",")) {
+  while (Next(last) != kNone && !Is(Next(last), ";") && !Is(Next(last), "=") && !Is(Next(last), ",") &&
+         last - i < kMaxStatementTokens) {
     last = Next(last);
   }
   if (last == i && Prev(i) != kNone && IsIdent(Prev(i)) && !IsIdent(Next(i))) return;  // a variable of that name
@@ -981,12 +1024,12 @@ void CTranslator::At(std::size_t i) {
   std::size_t k = Prev(i);
   while (k != kNone && Is(k, "]")) {
     int depth = 0;
-    while (k != kNone) {
+    while (k != kNone && i - k < kMaxStatementTokens) {
       if (Is(k, "]")) ++depth;
       if (Is(k, "[") && --depth == 0) break;
       k = Prev(k);
     }
-    if (k != kNone) k = Prev(k);
+    if (k != kNone) k = i - k < kMaxStatementTokens ? Prev(k) : kNone;
   }
   if (last == i || !IsIdent(k)) {
     problems_.Add(line, Joined(i, last), "“%s”要写在变量名后面，后跟地址"_gbk);
@@ -1003,7 +1046,7 @@ void CTranslator::Intrinsic(std::size_t i) {
     if (open == kNone || !Is(open, "(")) return;
     std::size_t close = open;
     int depth = 0;
-    for (std::size_t k = open; k != kNone; k = Next(k)) {
+    for (std::size_t k = open; k != kNone && k - open < kMaxStatementTokens; k = Next(k)) {
       if (Is(k, "(")) ++depth;
       if (Is(k, ")") && --depth == 0) {
         close = k;
@@ -1039,7 +1082,14 @@ void CTranslator::Declarations() {
       FunctionAttributes(i);
       continue;
     }
-    if (token.kind != CKind::kIdent || token.macroName) continue;
+    if (token.kind == CKind::kIdent && token.macroName) {
+      const std::size_t first = Next(i);
+      std::size_t last = first;
+      while (last != kNone && Next(last) != kNone && last - i < kMaxStatementTokens) last = Next(last);
+      if (first != kNone && t()[first].begin > token.end) macros_[std::string(Text(i))] = {first, last};
+      continue;
+    }
+    if (token.kind != CKind::kIdent) continue;
     const std::string_view word = Text(i);
     if ((word == "sfr" || word == "sfr16" || word == "sbit") && token.directive == 0) {
       // (In a macro's body the address may be the macro's parameter.)
@@ -1272,6 +1322,7 @@ struct ASymbol {
   std::optional<long> known;
   std::string alias;  // kRegisterAlias: R0-R7, A
   bool evaluating = false;
+  bool unknown = false;  // worked out, and no constant
 };
 
 // What an A51 statement is.
@@ -1339,6 +1390,10 @@ bool SdasOwn(const ALine& line) {
 
 class A51Translator {
  public:
+  // Far more than a line of a table holds (32 bytes is 63 tokens); what
+  // some of the checks below take grows with its square.
+  static constexpr std::size_t kMaxLineTokens = 2000;
+
   A51Translator(std::string_view source, bool utf8, Problems& problems)
       : s_(source), utf8_(utf8), problems_(problems) {}
 
@@ -1390,6 +1445,7 @@ class A51Translator {
   std::map<int, int> bank_;                 // a line's USING bank, where it is not 0
   std::map<int, long> reserved_;            // a data segment's label: its address, by line
   std::map<int, Segment> segment_;          // a line's segment, where it is not the code's
+  int depth_ = 0;                           // of the expression being read
   int endLine_ = 0;                         // END's line, or 0
 };
 
@@ -1511,7 +1567,8 @@ std::optional<long> A51Translator::ValueOf(std::string_view name) {
   ASymbol* symbol = Find(name);
   if (symbol != nullptr) {
     if (symbol->known) return symbol->known;
-    if (symbol->kind != SymbolKind::kValue || symbol->definition == nullptr || symbol->evaluating) {
+    if (symbol->kind != SymbolKind::kValue || symbol->definition == nullptr || symbol->evaluating ||
+        symbol->unknown) {
       return std::nullopt;
     }
     symbol->evaluating = true;
@@ -1527,6 +1584,13 @@ std::optional<long> A51Translator::ValueOf(std::string_view name) {
       value = Evaluate(line, symbol->first, symbol->last);
     }
     symbol->evaluating = false;
+    // Once worked out, a value stays: names defined by names defined by
+    // names are read once each, not once for every way to reach them.
+    if (value) {
+      symbol->known = value;
+    } else {
+      symbol->unknown = true;
+    }
     return value;
   }
   if (const Register* reg = FindRegister(name, true)) return reg->address;
@@ -1536,7 +1600,8 @@ std::optional<long> A51Translator::ValueOf(std::string_view name) {
 // A51's constant expressions: numbers, 'c', names whose values are known,
 // HIGH LOW NOT and unary minus, * / MOD SHL SHR, + -, AND, XOR, OR.
 std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std::size_t last, int level) {
-  if (i > last || i >= line.tokens.size()) return std::nullopt;
+  const Nesting nesting(depth_);
+  if (i > last || i >= line.tokens.size() || nesting.tooDeep()) return std::nullopt;
   const auto keep = [](long value) -> std::optional<long> {
     if (value > 0xFFFFFFF || value < -0xFFFFFFF) return std::nullopt;
     return value;
@@ -1753,6 +1818,11 @@ std::vector<Edit> A51Translator::Line(const ALine& line) {
   std::vector<Edit> edits;
   const auto& tk = line.tokens;
   if (tk.empty()) return edits;
+  if (tk.size() > kMaxLineTokens) {
+    problems_.Add(line.number, line.text.substr(tk[0].begin, std::min<std::size_t>(tk[1].end - tk[0].begin, 24)),
+                  "这一行太长了，请分成几行"_gbk);
+    return edits;
+  }
   const bool hashInclude = Word(line, 0) == "#" && IsWord(line, 1, "include");
   if (line.control || hashInclude) {
     // $MOD51, $NOLIST, $INCLUDE (REG52.INC), #include <reg52.inc>: the
@@ -1916,6 +1986,9 @@ Translated A51Translator::Run() {
   }
   Collect();
   Layout();
+  // What the layout could not work out yet, with its places still unknown,
+  // is worked out afresh.
+  for (auto& [name, symbol] : symbols_) symbol.unknown = false;
 
   Translated out;
   std::vector<std::string> texts;

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(C51, DialectTranslates, testing::Values(
              "__sbit __at(0xA7) BEEP;   /* 蜂鸣器 */"},
     LineCase{"SbitAtABitAddress", C, "sbit K1 = 0xB2;\n", 1, "__sbit __at(0xB2) K1;"},
     LineCase{"SbitOnTheProgramsOwnSfr", C, "sfr P4 = 0xC0;\nsbit P4_0 = P4^0;\n", 2, "__sbit __at(0xC0) P4_0;"},
+    LineCase{"SbitOnAPortByAnotherName", C, "#include <reg51.h>\n#define LEDPORT P2\nsbit LED = LEDPORT^1;\n", 3,
+             "__sbit __at(0xA1) LED;"},
     LineCase{"SbitOnSdccsHeader", C, "#include <8052.h>\nsbit LED = P1^3;\n", 2, "__sbit __at(0x93) LED;"},
     LineCase{"Sfr", C, "sfr P1 = 0x90;\n", 1, "__sfr __at(0x90) P1;"},
     LineCase{"Sfr16LowByteAtTheAddress", C, "sfr16 T2 = 0xCC;\n", 1, "__sfr16 __at(0xCDCC) T2;"},
