@@ -624,6 +624,9 @@ class CTranslator {
   std::set<std::string> intrinsicsUsed_;
   mutable int depth_ = 0;  // of the expression being read
   bool intrinsics_ = false;
+  bool stdio_ = false;
+  bool printing_ = false;     // printf and its kin, which send through putchar
+  bool ownPutchar_ = false;
   bool absolute_ = false;  // absacc.h's XBYTE and its kin
 };
 
@@ -816,6 +819,8 @@ void CTranslator::Includes() {
     } else if (header == "intrins.h") {
       intrinsics_ = true;
       edits_.push_back({d.begin, d.end, ""});  // filled in once the calls are known
+    } else if (header == "stdio.h") {
+      stdio_ = true;
     } else if (header == "absacc.h") {
       absolute_ = true;
       edits_.push_back({d.begin, d.end, ""});
@@ -1091,6 +1096,14 @@ void CTranslator::Declarations() {
     }
     if (token.kind != CKind::kIdent) continue;
     const std::string_view word = Text(i);
+    if (word == "printf" || word == "puts" || word == "putchar" || word == "vprintf" || word == "printf_small" ||
+        word == "printf_tiny" || word == "printf_fast") {
+      printing_ = true;
+      if (word == "putchar" && Prev(i) != kNone && (Is(Prev(i), "char") || Is(Prev(i), "int") ||
+                                                    Is(Prev(i), "void"))) {
+        ownPutchar_ = true;
+      }
+    }
     if ((word == "sfr" || word == "sfr16" || word == "sbit") && token.directive == 0) {
       // (In a macro's body the address may be the macro's parameter.)
       SfrStatement(i);
@@ -1132,6 +1145,18 @@ std::string CTranslator::Run() {
   Pragmas();
   Declarations();
   PragmaAsmLines();
+  std::string text;
+  if (stdio_ && printing_ && !ownPutchar_) {
+    // The textbooks' library sends printf's characters out of the serial
+    // port, waiting for TI as a program that set TI = 1 first expects; SDCC
+    // leaves putchar to the program. It goes on a line of its own after the
+    // last, so that no line of the learner's moves.
+    const std::string_view end = s_.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    if (!s_.empty() && s_.back() != '\n') text += end;
+    text += "__sbit __at(0x99) putchar_TI; __sfr __at(0x99) putchar_SBUF; int putchar(int c) { while (!putchar_TI) ; "
+            "putchar_TI = 0; putchar_SBUF = c; return c; }";
+    text += end;
+  }
   if (intrinsics_) {
     // intrins.h's routines where the header was included, before any call.
     for (Edit& edit : edits_) {
@@ -1142,7 +1167,7 @@ std::string CTranslator::Run() {
       }
     }
   }
-  return ApplyEdits(s_, std::move(edits_));
+  return ApplyEdits(s_, std::move(edits_)) + text;
 }
 
 // ===========================================================================
@@ -2060,6 +2085,8 @@ Translated TranslateForSdcc(SourceLanguage language, std::string_view source) {
     CTranslator translator(source, utf8, problems);
     out.text = translator.Run();
     out.originalLine = IdentityLines(out.text);
+    const int last = std::max(CountLines(source), 1);
+    for (int& line : out.originalLine) line = std::min(line, last);  // what comes after the learner's last line
   } else {
     A51Translator translator(source, utf8, problems);
     out = translator.Run();

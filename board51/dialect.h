@@ -17,10 +17,11 @@
 // take as it stands and gets as the same bytes one by one), and no change
 // falls inside a two-byte character.
 //
-// Lines stay where they were wherever that can be: a C file never gains or
-// loses one. An assembly file may gain a line for what needs two statements
-// of sdas8051's in the place of one of A51's, and loses everything after
-// END, which A51 never reads.
+// Lines stay where they were: a C file only gains, after its last line, the
+// putchar that the textbooks' library gives printf. An assembly file gains
+// a line before its first where its first line is already a statement (to
+// open sdas8051's absolute code area), and loses everything after END, which
+// A51 never reads.
 
 #include <string>
 #include <string_view>

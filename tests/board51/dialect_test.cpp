@@ -28,6 +28,7 @@
 
 #include "mcs51/cpu.h"
 #include "mcs51/hex.h"
+#include "mcs51/serial_terminal.h"
 #include "tests/mcs51/scratch_folder.h"
 #endif
 
@@ -290,6 +291,22 @@ TEST(DialectLines, CKeepsEveryLine) {
   EXPECT_NE(t.text.find("}\r\n"), std::string::npos) << "CRLF kept";
 }
 
+// printf's putchar comes on a line after the learner's last, unless the
+// program has its own.
+TEST(DialectLines, PutcharAfterTheLastLine) {
+  const Translated t = TranslateForSdcc(SourceLanguage::C, "#include <stdio.h>\r\nvoid main(void) { printf(\"x\"); }");
+  ASSERT_EQ(CountLines(t.text), 3) << t.text;
+  EXPECT_EQ(t.originalLine, (std::vector<int>{1, 2, 2}));
+  EXPECT_EQ(LineOf(t.text, 2), "void main(void) { printf(\"x\"); }");
+  EXPECT_EQ(LineOf(t.text, 3).rfind("__sbit __at(0x99) putchar_TI;", 0), 0u) << LineOf(t.text, 3);
+  EXPECT_TRUE(t.text.ends_with("}\r\n"));
+
+  const std::string own = "#include <stdio.h>\nint putchar(int c) { return c; }\nvoid main(void) { printf(\"x\"); }\n";
+  EXPECT_EQ(TranslateForSdcc(SourceLanguage::C, own).text, own);
+  const std::string silent = "#include <stdio.h>\nvoid main(void) { }\n";
+  EXPECT_EQ(TranslateForSdcc(SourceLanguage::C, silent).text, silent);
+}
+
 // A program whose first line is an instruction gets sdas8051's area on a
 // line of its own, mapped to the first line; the lines after END go.
 TEST(DialectLines, AssemblyMapsTheLineItAdds) {
@@ -383,7 +400,7 @@ std::string Read(const mcs51test::ScratchFolder& folder, const std::string& name
 }
 
 // The program's port writes, as the board sees them, and the register bank
-// in use at each.
+// in use at each; a terminal at 9600 baud on TXD, on an 11.0592 MHz crystal.
 class Pins : public mcs51::PortListener {
  public:
   struct Write {
@@ -402,9 +419,13 @@ class Pins : public mcs51::PortListener {
   void OnPortLatch(std::uint64_t cycle, int port, std::uint8_t latch) override {
     writes_.push_back({cycle, port, latch, (cpu_.psw() >> 3) & 3});
   }
-  void OnTxd(std::uint64_t, bool) override {}
+  void OnTxd(std::uint64_t cycle, bool level) override { terminal_.Edge(cycle, level); }
 
   void Run(std::uint64_t cycles) { cpu_.Run(cycles); }
+  std::string Heard() {
+    terminal_.Advance(cpu_.cycles());
+    return terminal_.TakeBytes();
+  }
   // The values a port took, one after another, each change once.
   std::vector<int> Values(int port) const {
     std::vector<int> values;
@@ -418,6 +439,7 @@ class Pins : public mcs51::PortListener {
  private:
   mcs51::Cpu cpu_;
   std::vector<Write> writes_;
+  mcs51::SerialTerminal terminal_{11059200, 9600};
 };
 
 // A C51 program as a textbook prints it: reg52.h, sbit, bit, a code table,
@@ -562,6 +584,34 @@ TEST(DialectTextbook, A51ProgramBuildsAndRunsAsPrinted) {
   ASSERT_GE(led.size(), 4u);
   EXPECT_NE(led[0], led[1]);
   EXPECT_EQ(led[0], led[2]);
+}
+
+// The textbooks' serial chapter: TI = 1 first, then printf, whose characters
+// the library sends out of the serial port.
+TEST(DialectTextbook, PrintfProgramSendsAsPrinted) {
+  const mcs51test::ScratchFolder folder;
+  const Translated t = TranslateForSdcc(SourceLanguage::C, R"(#include <reg52.h>
+#include <stdio.h>
+
+void main(void)
+{
+    SCON = 0x50;          /* 方式 1，允许接收 */
+    TMOD = 0x20;          /* 定时器 1 方式 2 */
+    TH1 = 0xFD;           /* 9600 波特，11.0592 MHz */
+    TL1 = 0xFD;
+    TR1 = 1;
+    TI = 1;
+    printf("Hello %d\n", 51);
+    while (1);
+})");
+  ASSERT_TRUE(t.problems.empty()) << ProblemsOf(t);
+  EXPECT_EQ(t.originalLine.back(), 14) << "putchar's line maps to the learner's last";
+  Write(folder, "main.c", t.text);
+  const ToolRun sdcc = RunTool(folder, std::string("'") + BOARD51_SDCC + "' -mmcs51 --debug --iram-size 128 -o main.ihx main.c");
+  ASSERT_EQ(sdcc.status, 0) << sdcc.output;
+  Pins board(Read(folder, "main.ihx"));
+  board.Run(20000);
+  EXPECT_EQ(board.Heard(), "Hello 51\n");
 }
 
 #endif  // BOARD51_SDCC
