@@ -129,6 +129,30 @@
       input.click();
     },
 
+    // A download: a link to the bytes, clicked while the user's own click is
+    // being handled. The bytes are copied first: the view is of the
+    // program's memory, which may move.
+    saveFile: function (name, bytes) {
+      let saved = false;
+      try {
+        const url = URL.createObjectURL(new Blob([bytes.slice()], { type: 'application/octet-stream' }));
+        const link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        link.style.display = 'none';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        saved = true;
+      } catch (error) {
+        saved = false;
+      }
+      setTimeout(function () {
+        if (dom.frame && !dom.closed) Module.tkDeliverSaved(name, saved);
+      }, 0);
+    },
+
     // For tests: whether the file dialog was opened and not yet answered.
     fileDialogOpen: function () {
       return fileDialogOpen;

@@ -225,6 +225,11 @@ class WebBackend : public Backend {
   void ChooseFile(const std::string& title, const std::string& patterns) override {
     Dom().call<void>("chooseFile", title, patterns);
   }
+  // A download of that name: the browser keeps it where it keeps
+  // downloads, or asks. The page reports it through tkDeliverSaved.
+  void SaveFile(const std::string&, const std::string& name, const std::string& bytes, bool) override {
+    Dom().call<void>("saveFile", name, val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
+  }
   // The program's own moves: the page raises no input for them.
   void SetSliderRange(ControlId id, int minimum, int maximum) override {
     Dom().call<void>("setSliderRange", id, minimum, maximum);
@@ -299,6 +304,10 @@ void DeliverFileFromPage(const std::string& name, const val& bytes) {
   Deliver({.kind = InputKind::FileReceived, .text = name, .bytes = StringOf(bytes)});
 }
 
+void DeliverSavedFromPage(const std::string& name, bool saved) {
+  Deliver({.kind = InputKind::FileSaved, .x = saved ? 0 : 1, .text = name});
+}
+
 // A grid cell's edit, ended by the user: its column, row and the text typed.
 void DeliverCellEditFromPage(int control, int column, int row, const std::string& text) {
   Deliver({.kind = InputKind::CellEdited, .control = control, .x = column, .y = row, .text = text});
@@ -329,6 +338,7 @@ EMSCRIPTEN_BINDINGS(toolkit_web_backend) {
   emscripten::function("tkDeliver", &tk::DeliverFromPage);
   emscripten::function("tkDeliverFile", &tk::DeliverFileFromPage);
   emscripten::function("tkDeliverPaste", &tk::DeliverPasteFromPage);
+  emscripten::function("tkDeliverSaved", &tk::DeliverSavedFromPage);
   emscripten::function("tkDeliverCellEdit", &tk::DeliverCellEditFromPage);
   emscripten::function("tkAcceptsTyped", &tk::AcceptsTypedFromPage);
   emscripten::function("tkRunPosted", &tk::RunPosted);
