@@ -1,27 +1,31 @@
 // The browser's toolchain: SDCC built to WebAssembly, in a worker beside
-// the page (sdcc/build-worker.js), fetched on the first build and kept for
-// use offline. The page's thread never waits for it.
+// the page (sdcc/sdcc-worker.js), fetched on the first build and kept for
+// use offline. The page's thread never waits for it. Its answers carry
+// bytes, one character per byte.
 #include <emscripten.h>
 
 #include <string>
 
 #include "board51/toolchain.h"
+#include "radixcore/bytetext.h"
 
 // clang-format off
 EM_JS(void, board51_build_start, (int assembly, const char* source, int length, int iramSize), {
   const chain = Module.board51Toolchain || (Module.board51Toolchain = { worker: null, result: null, id: 0 });
-  const fail = (why) => { chain.result = { ok: false, ihx: '', cdb: '', messages: why }; };
+  // The window says what failed, in its own words: 1 the compiler could
+  // not be loaded, 2 it could not be started.
+  const fail = (why) => { chain.result = { ok: false, ihx: '', cdb: '', messages: '', failed: why }; };
   chain.result = null;
   try {
     if (!chain.worker) {
-      chain.worker = new Worker(new URL('sdcc/build-worker.js', document.baseURI));
+      chain.worker = new Worker(new URL('sdcc/sdcc-worker.js', document.baseURI));
       chain.worker.onmessage = (event) => {
         if (event.data && event.data.id === chain.id) chain.result = event.data;
       };
       chain.worker.onerror = (event) => {
         event.preventDefault();
         chain.worker = null;
-        fail('cannot load the compiler: ' + (event.message || 'the network is unreachable and it was never kept') + '\n');
+        fail(1);
       };
     }
     chain.id += 1;
@@ -29,7 +33,7 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
     chain.worker.postMessage({ id: chain.id, language: assembly ? 'asm' : 'c', name: assembly ? 'main.asm' : 'main.c',
                                source: bytes, iramSize: iramSize }, [bytes.buffer]);
   } catch (error) {
-    fail('cannot start the compiler: ' + error + '\n');
+    fail(2);
   }
 });
 
@@ -38,17 +42,20 @@ EM_JS(int, board51_build_done, (), {
   return chain && chain.result ? 1 : 0;
 });
 
-// The length in bytes (UTF-8) of a field of the result: 0 ok, 1 ihx, 2 cdb,
-// 3 messages; for 0, 1 when it succeeded.
+// The length in bytes of a field of the result: 0 ok, 1 ihx, 2 cdb,
+// 3 messages; for 0, 1 when it succeeded; for 4, what failed before the
+// tools ran (0 nothing).
 EM_JS(int, board51_build_length, (int field), {
   const result = Module.board51Toolchain.result;
   if (field === 0) return result.ok ? 1 : 0;
-  return lengthBytesUTF8(String([null, result.ihx, result.cdb, result.messages][field] || ''));
+  if (field === 4) return result.failed || 0;
+  return String([null, result.ihx, result.cdb, result.messages][field] || '').length;
 });
 
 EM_JS(void, board51_build_copy, (int field, char* into, int size), {
   const result = Module.board51Toolchain.result;
-  stringToUTF8(String([null, result.ihx, result.cdb, result.messages][field] || ''), into, size);
+  const text = String([null, result.ihx, result.cdb, result.messages][field] || '');
+  for (let at = 0; at < size && at < text.length; at++) HEAPU8[into + at] = text.charCodeAt(at) & 255;
 });
 
 EM_JS(void, board51_build_forget, (), {
@@ -61,9 +68,8 @@ namespace {
 
 std::string Field(int field) {
   const int length = board51_build_length(field);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  board51_build_copy(field, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  std::string text(static_cast<std::size_t>(length), '\0');
+  board51_build_copy(field, text.data(), length);
   return text;
 }
 
@@ -84,6 +90,13 @@ class WorkerToolchain : public Toolchain {
     result.ihx = Field(1);
     result.cdb = Field(2);
     result.messages = Field(3);
+    switch (board51_build_length(4)) {
+      case 1:
+        result.messages = "编译器没能载入：第一次用“编译”时要能连上这个网站，之后离线也能用。"_gbk;
+        break;
+      case 2: result.messages = "编译器没能启动：这个浏览器不支持后台线程（Web Worker）。"_gbk; break;
+      default: break;
+    }
     board51_build_forget();
     busy_ = false;
     return result;
