@@ -1,7 +1,6 @@
 #include "board51/dialect.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,9 +64,9 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-// The end of a run of bytes outside ASCII starting at `at`: a whole UTF-8
-// sequence run in a UTF-8 file; in a GBK file each lead byte with the byte
-// after it, which may look like an ASCII letter.
+// The end of the run of bytes outside ASCII that starts at `at`. In a GBK
+// file each lead byte takes the byte after it, which may look like ASCII
+// ("A" or "\\"): one character is never cut in two.
 std::size_t WideRunEnd(std::string_view text, std::size_t at, bool utf8) {
   while (at < text.size() && Byte(text, at) >= 0x80) {
     at += utf8 ? 1 : 2;
@@ -75,9 +74,9 @@ std::size_t WideRunEnd(std::string_view text, std::size_t at, bool utf8) {
   return std::min(at, text.size());
 }
 
-std::string Hex(long value, int digits) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "0x%0*lX", digits, value);
+std::string Hex(std::int64_t value, int digits) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits, static_cast<unsigned long long>(value));
   return buffer;
 }
 
@@ -225,7 +224,7 @@ const Register* FindRegister(std::string_view name, bool ignoreCase) {
 
 // The address of a bit: bit n of a bit-addressable byte (20H-2FH in RAM, or
 // an SFR at a multiple of 8), or nothing.
-std::optional<long> BitAddress(long byte, long bit) {
+std::optional<std::int64_t> BitAddress(std::int64_t byte, std::int64_t bit) {
   if (bit < 0 || bit > 7) return std::nullopt;
   if (byte >= 0x20 && byte <= 0x2F) return (byte - 0x20) * 8 + bit;
   if (byte >= 0x80 && byte <= 0xFF && byte % 8 == 0) return byte + bit;
@@ -238,7 +237,7 @@ std::optional<long> BitAddress(long byte, long bit) {
 // end.
 constexpr int kMaxNesting = 200;
 
-// Counts one level of nesting for as long as it lives.
+// Counts one level of nesting for as std::int64_t as it lives.
 class Nesting {
  public:
   explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
@@ -609,15 +608,15 @@ class CTranslator {
   void Intrinsic(std::size_t i);
   void PragmaAsmLines();
 
-  std::optional<long> Evaluate(std::size_t first, std::size_t last, bool sfrNames) const;
-  std::optional<long> Parse(std::size_t& i, std::size_t last, int level, bool sfrNames) const;
+  std::optional<std::int64_t> Evaluate(std::size_t first, std::size_t last, bool sfrNames) const;
+  std::optional<std::int64_t> Parse(std::size_t& i, std::size_t last, int level, bool sfrNames) const;
 
   std::string_view s_;
   bool utf8_;
   Problems& problems_;
   CLexer lexer_;
   std::vector<Edit> edits_;
-  std::map<std::string, long> sfrs_;  // byte SFRs by name: the headers' and the program's
+  std::map<std::string, std::int64_t> sfrs_;  // byte SFRs by name: the headers' and the program's
   // The program's macros without parameters: their bodies' first and last
   // tokens.
   std::map<std::string, std::pair<std::size_t, std::size_t>> macros_;
@@ -664,7 +663,7 @@ void CTranslator::Replace(std::size_t first, std::size_t last, std::string text)
 // A C constant expression the declarations use for addresses: numbers,
 // parentheses, + - * / % << >> & | ~; with sfrNames, an SFR's name stands
 // for its address.
-std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int level, bool sfrNames) const {
+std::optional<std::int64_t> CTranslator::Parse(std::size_t& i, std::size_t last, int level, bool sfrNames) const {
   const Nesting nesting(depth_);
   if (i > last || nesting.tooDeep()) return std::nullopt;
   if (level == 0) {
@@ -672,13 +671,13 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
     if (Is(i, "-") || Is(i, "~") || Is(i, "+")) {
       const char op = Text(i)[0];
       ++i;
-      const std::optional<long> value = Parse(i, last, 0, sfrNames);
+      const std::optional<std::int64_t> value = Parse(i, last, 0, sfrNames);
       if (!value) return std::nullopt;
       return op == '-' ? -*value : op == '~' ? ~*value : *value;
     }
     if (Is(i, "(")) {
       ++i;
-      const std::optional<long> value = Parse(i, last, 5, sfrNames);
+      const std::optional<std::int64_t> value = Parse(i, last, 5, sfrNames);
       if (!value || i > last || !Is(i, ")")) return std::nullopt;
       ++i;
       return value;
@@ -700,7 +699,7 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
         base = 8;
         from = 1;
       }
-      long value = 0;
+      std::int64_t value = 0;
       for (std::size_t k = from; k < digits.size(); ++k) {
         const char d = LowerChar(digits[k]);
         const int digit = IsDigit(static_cast<unsigned char>(d)) ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : 99;
@@ -720,12 +719,12 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
       const auto macro = macros_.find(name);
       if (macro == macros_.end()) return std::nullopt;
       std::size_t k = macro->second.first;
-      const std::optional<long> value = Parse(k, macro->second.second, 5, sfrNames);
+      const std::optional<std::int64_t> value = Parse(k, macro->second.second, 5, sfrNames);
       return k == macro->second.second + 1 ? value : std::nullopt;
     }
     return std::nullopt;
   }
-  std::optional<long> left = Parse(i, last, level - 1, sfrNames);
+  std::optional<std::int64_t> left = Parse(i, last, level - 1, sfrNames);
   while (left && i <= last) {
     std::string op(Text(i));
     std::size_t width = 1;
@@ -741,12 +740,12 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
                                                                : 0;
     if (opLevel != level) break;
     i += width;
-    const std::optional<long> right = Parse(i, last, level - 1, sfrNames);
+    const std::optional<std::int64_t> right = Parse(i, last, level - 1, sfrNames);
     if (!right) return std::nullopt;
     if ((op == "/" || op == "%") && *right == 0) return std::nullopt;
     if ((op == "<<" || op == ">>") && (*right < 0 || *right > 24)) return std::nullopt;
-    const long a = *left;
-    const long b = *right;
+    const std::int64_t a = *left;
+    const std::int64_t b = *right;
     left = op == "*" ? a * b : op == "/" ? a / b : op == "%" ? a % b : op == "+" ? a + b : op == "-" ? a - b
          : op == "<<" ? a << b : op == ">>" ? a >> b : op == "&" ? (a & b) : (a | b);
     if (*left > 0xFFFFFF || *left < -0xFFFFFF) return std::nullopt;
@@ -754,10 +753,10 @@ std::optional<long> CTranslator::Parse(std::size_t& i, std::size_t last, int lev
   return left;
 }
 
-std::optional<long> CTranslator::Evaluate(std::size_t first, std::size_t last, bool sfrNames) const {
+std::optional<std::int64_t> CTranslator::Evaluate(std::size_t first, std::size_t last, bool sfrNames) const {
   if (first == kNone || last == kNone || first > last) return std::nullopt;
   std::size_t i = first;
-  const std::optional<long> value = Parse(i, last, 5, sfrNames);
+  const std::optional<std::int64_t> value = Parse(i, last, 5, sfrNames);
   if (i != last + 1) return std::nullopt;
   return value;
 }
@@ -809,7 +808,8 @@ std::string IntrinsicDefinitions(const std::set<std::string>& used) {
 void CTranslator::Includes() {
   for (const CDirective& d : lexer_.directives) {
     if (d.name != "include") continue;
-    const std::string header = Lower(d.header);
+    const std::size_t slash = d.header.find_last_of("/\\");
+    const std::string header = Lower(slash == std::string::npos ? d.header : d.header.substr(slash + 1));
     if (header == "reg51.h" || header == "reg52.h") {
       const bool with8052 = header == "reg52.h";
       for (const Register& reg : kRegisters) {
@@ -837,6 +837,7 @@ void CTranslator::Includes() {
       if (file == "regx51.h") file = "at89x51.h";
       if (file == "regx52.h") file = "at89x52.h";
       if (file != d.header) {
+        // SDCC finds its own headers by name alone.
         const std::size_t nameBegin = d.end - d.header.size() - 1;
         edits_.push_back({nameBegin, nameBegin + d.header.size(), file});
       }
@@ -893,7 +894,7 @@ bool CTranslator::SfrStatement(std::size_t i) {
   }
   const std::size_t first = equals + 1;
   const std::string nameText(Text(name));
-  long address = 0;
+  std::int64_t address = 0;
   if (keyword == "sbit") {
     // BASE ^ BIT: the last ^ outside parentheses splits them.
     std::size_t caret = kNone;
@@ -904,15 +905,15 @@ bool CTranslator::SfrStatement(std::size_t i) {
       if (depth == 0 && Is(k, "^")) caret = k;
     }
     if (caret == kNone) {
-      const std::optional<long> bit = Evaluate(first, end, false);
+      const std::optional<std::int64_t> bit = Evaluate(first, end, false);
       if (!bit || *bit < 0 || *bit > 0xFF) {
         problems_.Add(line, statement, "“%s”的位地址要写成 00H～FFH 的常数，或“寄存器^位号”"_gbk);
         return true;
       }
       address = *bit;
     } else {
-      const std::optional<long> byte = Evaluate(first, caret - 1, true);
-      const std::optional<long> bit = Evaluate(caret + 1, end, false);
+      const std::optional<std::int64_t> byte = Evaluate(first, caret - 1, true);
+      const std::optional<std::int64_t> bit = Evaluate(caret + 1, end, false);
       if (!byte) {
         const std::string base = first < caret ? Joined(first, caret - 1) : std::string();
         problems_.Add(line, base, "“%s”不是已声明的特殊功能寄存器（sfr），sbit 不能取它的位"_gbk);
@@ -930,7 +931,7 @@ bool CTranslator::SfrStatement(std::size_t i) {
     }
     Replace(i, i, "__sbit __at(" + Hex(address, 2) + ")");
   } else {
-    const std::optional<long> value = Evaluate(first, end, false);
+    const std::optional<std::int64_t> value = Evaluate(first, end, false);
     if (!value || *value < 0x80 || *value > 0xFF || (keyword == "sfr16" && *value > 0xFE)) {
       problems_.Add(line, statement, "“%s”：特殊功能寄存器的地址要写成 80H～FFH 的常数"_gbk);
       return true;
@@ -1186,12 +1187,11 @@ struct ALine {
   std::size_t offset;     // of text in the source
   int number;             // from 1
   std::vector<AToken> tokens;
-  std::size_t codeEnd;    // where the comment starts, or the text's end
   bool control = false;   // a $ control line
 };
 
 ALine LexA51(std::string_view text, std::size_t offset, int number, bool utf8, Problems& problems) {
-  ALine line{text, offset, number, {}, text.size()};
+  ALine line{text, offset, number, {}};
   std::size_t at = 0;
   while (at < text.size() && IsSpace(Byte(text, at))) ++at;
   if (at == 0 && at < text.size() && text[at] == '$' && at + 1 < text.size() && IsLetter(Byte(text, at + 1))) {
@@ -1204,10 +1204,7 @@ ALine LexA51(std::string_view text, std::size_t offset, int number, bool utf8, P
       ++at;
       continue;
     }
-    if (c == ';') {
-      line.codeEnd = at;
-      break;
-    }
+    if (c == ';') break;  // the comment, never touched
     const std::size_t begin = at;
     if (c == '\'' || c == '"') {
       ++at;
@@ -1261,7 +1258,7 @@ ALine LexA51(std::string_view text, std::size_t offset, int number, bool utf8, P
 
 // An A51 number: 0FFH, 1010B, 17Q or 17O, 99D, 99; sdas8051's and C's 0x1F
 // as well.
-std::optional<long> A51Number(std::string_view text) {
+std::optional<std::int64_t> A51Number(std::string_view text) {
   if (text.empty() || !IsDigit(Byte(text, 0))) return std::nullopt;
   int base = 10;
   std::string_view digits = text;
@@ -1277,7 +1274,7 @@ std::optional<long> A51Number(std::string_view text) {
     if (!IsDigit(static_cast<unsigned char>(suffix))) digits = text.substr(0, text.size() - 1);
   }
   if (digits.empty()) return std::nullopt;
-  long value = 0;
+  std::int64_t value = 0;
   for (const char d : digits) {
     const char lower = LowerChar(d);
     const int digit = IsDigit(static_cast<unsigned char>(d)) ? d - '0' : (lower >= 'a' && lower <= 'f') ? lower - 'a' + 10 : 99;
@@ -1289,7 +1286,7 @@ std::optional<long> A51Number(std::string_view text) {
 }
 
 // The same number as sdas8051 reads it; the text itself where it already is.
-std::string SdasNumber(std::string_view text, long value) {
+std::string SdasNumber(std::string_view text, std::int64_t value) {
   if (text.size() > 2 && text[0] == '0' && LowerChar(text[1]) == 'x') return std::string(text);
   if (IsDigit(Byte(text, text.size() - 1))) return std::string(text);
   const char suffix = LowerChar(text.back());
@@ -1344,7 +1341,7 @@ struct ASymbol {
   const ALine* definition = nullptr;
   std::size_t first = 0;
   std::size_t last = 0;
-  std::optional<long> known;
+  std::optional<std::int64_t> known;
   std::string alias;  // kRegisterAlias: R0-R7, A
   bool evaluating = false;
   bool unknown = false;  // worked out, and no constant
@@ -1444,9 +1441,9 @@ class A51Translator {
   void Collect();
   void Layout();
 
-  std::optional<long> Evaluate(const ALine& line, std::size_t first, std::size_t last);
-  std::optional<long> Parse(const ALine& line, std::size_t& i, std::size_t last, int level);
-  std::optional<long> ValueOf(std::string_view name);
+  std::optional<std::int64_t> Evaluate(const ALine& line, std::size_t first, std::size_t last);
+  std::optional<std::int64_t> Parse(const ALine& line, std::size_t& i, std::size_t last, int level);
+  std::optional<std::int64_t> ValueOf(std::string_view name);
 
   void Operands(const ALine& line, std::size_t first, std::size_t last, std::vector<Edit>& edits,
                 bool immediateCheck);
@@ -1468,7 +1465,7 @@ class A51Translator {
   std::vector<ALine> lines_;
   std::map<std::string, ASymbol> symbols_;  // by the name in lower case
   std::map<int, int> bank_;                 // a line's USING bank, where it is not 0
-  std::map<int, long> reserved_;            // a data segment's label: its address, by line
+  std::map<int, std::int64_t> reserved_;            // a data segment's label: its address, by line
   std::map<int, Segment> segment_;          // a line's segment, where it is not the code's
   int depth_ = 0;                           // of the expression being read
   int endLine_ = 0;                         // END's line, or 0
@@ -1537,7 +1534,7 @@ void A51Translator::Collect() {
 // since sdas8051's data areas would share addresses with its code area.
 void A51Translator::Layout() {
   Segment segment = Segment::kCode;
-  std::map<Segment, std::optional<long>> counter;
+  std::map<Segment, std::optional<std::int64_t>> counter;
   int bank = 0;
   for (const ALine& line : lines_) {
     if (line.control) continue;
@@ -1551,7 +1548,7 @@ void A51Translator::Layout() {
       break;
     }
     if (SameWord(keyword, "USING")) {
-      const std::optional<long> value = Evaluate(line, st.operands, count - 1);
+      const std::optional<std::int64_t> value = Evaluate(line, st.operands, count - 1);
       bank = value && *value >= 0 && *value <= 3 ? static_cast<int>(*value) : 0;
       continue;
     }
@@ -1578,7 +1575,7 @@ void A51Translator::Layout() {
         reserved_[line.number] = *counter[segment];
         symbols_[Lower(Word(line, st.label))].known = *counter[segment];
       }
-      const std::optional<long> size = Evaluate(line, st.operands, count - 1);
+      const std::optional<std::int64_t> size = Evaluate(line, st.operands, count - 1);
       if (counter[segment] && size) {
         counter[segment] = *counter[segment] + *size;
       } else {
@@ -1588,7 +1585,7 @@ void A51Translator::Layout() {
   }
 }
 
-std::optional<long> A51Translator::ValueOf(std::string_view name) {
+std::optional<std::int64_t> A51Translator::ValueOf(std::string_view name) {
   ASymbol* symbol = Find(name);
   if (symbol != nullptr) {
     if (symbol->known) return symbol->known;
@@ -1598,12 +1595,12 @@ std::optional<long> A51Translator::ValueOf(std::string_view name) {
     }
     symbol->evaluating = true;
     const ALine& line = *symbol->definition;
-    std::optional<long> value;
+    std::optional<std::int64_t> value;
     // BIT P1.0 and its kin: the bit's address.
     if (symbol->first + 2 == symbol->last + 0 && symbol->last < line.tokens.size() &&
         Word(line, symbol->first + 1) == ".") {
-      const std::optional<long> byte = Evaluate(line, symbol->first, symbol->first);
-      const std::optional<long> bit = A51Number(Word(line, symbol->last));
+      const std::optional<std::int64_t> byte = Evaluate(line, symbol->first, symbol->first);
+      const std::optional<std::int64_t> bit = A51Number(Word(line, symbol->last));
       if (byte && bit) value = BitAddress(*byte, *bit);
     } else if (symbol->first <= symbol->last) {
       value = Evaluate(line, symbol->first, symbol->last);
@@ -1624,10 +1621,10 @@ std::optional<long> A51Translator::ValueOf(std::string_view name) {
 
 // A51's constant expressions: numbers, 'c', names whose values are known,
 // HIGH LOW NOT and unary minus, * / MOD SHL SHR, + -, AND, XOR, OR.
-std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std::size_t last, int level) {
+std::optional<std::int64_t> A51Translator::Parse(const ALine& line, std::size_t& i, std::size_t last, int level) {
   const Nesting nesting(depth_);
   if (i > last || i >= line.tokens.size() || nesting.tooDeep()) return std::nullopt;
-  const auto keep = [](long value) -> std::optional<long> {
+  const auto keep = [](std::int64_t value) -> std::optional<std::int64_t> {
     if (value > 0xFFFFFFF || value < -0xFFFFFFF) return std::nullopt;
     return value;
   };
@@ -1637,7 +1634,7 @@ std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std:
     if (word == "-" || word == "+" || word == "~" ||
         (op != nullptr && (SameWord(word, "HIGH") || SameWord(word, "LOW") || SameWord(word, "NOT")))) {
       ++i;
-      const std::optional<long> value = Parse(line, i, last, 0);
+      const std::optional<std::int64_t> value = Parse(line, i, last, 0);
       if (!value) return std::nullopt;
       if (word == "-") return -*value;
       if (word == "+") return *value;
@@ -1647,7 +1644,7 @@ std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std:
     }
     if (word == "(") {
       ++i;
-      const std::optional<long> value = Parse(line, i, last, 6);
+      const std::optional<std::int64_t> value = Parse(line, i, last, 6);
       if (!value || i > last || Word(line, i) != ")") return std::nullopt;
       ++i;
       return value;
@@ -1659,7 +1656,7 @@ std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std:
     if (token.kind == AKind::kIdent) return ValueOf(word);
     return std::nullopt;
   }
-  std::optional<long> left = Parse(line, i, last, level - 1);
+  std::optional<std::int64_t> left = Parse(line, i, last, level - 1);
   while (left && i <= last && i < line.tokens.size()) {
     const std::string_view word = Word(line, i);
     const Operator* named = FindOperator(word);
@@ -1672,10 +1669,10 @@ std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std:
                                                                                         : 0;
     if (opLevel != level || (named != nullptr && (op == ">" || op == "<" || op == "~"))) break;
     ++i;
-    const std::optional<long> right = Parse(line, i, last, level - 1);
+    const std::optional<std::int64_t> right = Parse(line, i, last, level - 1);
     if (!right) return std::nullopt;
-    const long a = *left;
-    const long b = *right;
+    const std::int64_t a = *left;
+    const std::int64_t b = *right;
     if ((op == "/" || op == "%") && b == 0) return std::nullopt;
     if ((op == "<<" || op == ">>") && (b < 0 || b > 24)) return std::nullopt;
     left = keep(op == "*" ? a * b : op == "/" ? a / b : op == "%" ? a % b : op == "<<" ? a << b : op == ">>" ? a >> b
@@ -1684,10 +1681,10 @@ std::optional<long> A51Translator::Parse(const ALine& line, std::size_t& i, std:
   return left;
 }
 
-std::optional<long> A51Translator::Evaluate(const ALine& line, std::size_t first, std::size_t last) {
+std::optional<std::int64_t> A51Translator::Evaluate(const ALine& line, std::size_t first, std::size_t last) {
   if (first > last || last >= line.tokens.size()) return std::nullopt;
   std::size_t i = first;
-  const std::optional<long> value = Parse(line, i, last, 5);
+  const std::optional<std::int64_t> value = Parse(line, i, last, 5);
   if (i != last + 1) return std::nullopt;
   return value;
 }
@@ -1723,9 +1720,9 @@ void A51Translator::Operands(const ALine& line, std::size_t first, std::size_t l
         i += 2;  // sdas8051 knows P1.0 and its kin
         continue;
       }
-      const std::optional<long> byte = Evaluate(line, i, i);
-      const std::optional<long> bit = A51Number(Word(line, i + 2));
-      const std::optional<long> address = byte && bit ? BitAddress(*byte, *bit) : std::nullopt;
+      const std::optional<std::int64_t> byte = Evaluate(line, i, i);
+      const std::optional<std::int64_t> bit = A51Number(Word(line, i + 2));
+      const std::optional<std::int64_t> address = byte && bit ? BitAddress(*byte, *bit) : std::nullopt;
       if (address) {
         edits.push_back(At(line, i, i + 2, Hex(*address, 2)));
       } else if (checkNames_) {
@@ -1737,7 +1734,7 @@ void A51Translator::Operands(const ALine& line, std::size_t first, std::size_t l
     }
     if (immediateCheck && word == "#") {
       const std::size_t end = ItemEnd(line, i + 1);
-      const std::optional<long> value = Evaluate(line, i + 1, end);
+      const std::optional<std::int64_t> value = Evaluate(line, i + 1, end);
       if (value && (*value > 0xFF || *value < -0x80)) {
         problems_.Add(line.number, line.text.substr(tk[i].begin, tk[end].end - tk[i].begin),
                       "立即数 %s 超出了一个字节（0～255）"_gbk);
@@ -1746,7 +1743,7 @@ void A51Translator::Operands(const ALine& line, std::size_t first, std::size_t l
     }
     if (token.kind == AKind::kNumber) {
       if (word.back() == '$' && word.size() > 1) continue;  // sdas8051's local label, 1$
-      const std::optional<long> value = A51Number(word);
+      const std::optional<std::int64_t> value = A51Number(word);
       if (!value) {
         problems_.Add(line.number, word, "数“%s”的写法不对"_gbk);
         continue;
@@ -1826,8 +1823,8 @@ void A51Translator::DataItems(const ALine& line, std::size_t first, std::vector<
         edits.push_back(At(line, i, i, items));
       }
     } else {
-      const std::optional<long> value = Evaluate(line, i, end);
-      const long limit = width == 1 ? 0xFF : 0xFFFF;
+      const std::optional<std::int64_t> value = Evaluate(line, i, end);
+      const std::int64_t limit = width == 1 ? 0xFF : 0xFFFF;
       if (value && (*value > limit || *value < -(limit + 1) / 2)) {
         problems_.Add(line.number, line.text.substr(tk[i].begin, tk[end].end - tk[i].begin),
                       width == 1 ? "DB 的值 %s 超出了一个字节（0～255）"_gbk : "DW 的值 %s 超出了两个字节（0～65535）"_gbk);
@@ -1911,7 +1908,7 @@ std::vector<Edit> A51Translator::Line(const ALine& line) {
     }
     edits.push_back(At(line, st.keyword, st.keyword, "="));
     if (is("BIT") && st.operands <= last) {
-      const std::optional<long> address = ValueOf(Word(line, st.label));
+      const std::optional<std::int64_t> address = ValueOf(Word(line, st.label));
       if (address && *address >= 0 && *address <= 0xFF) {
         edits.push_back(At(line, st.operands, last, Hex(*address, 2)));
       } else {
@@ -1970,7 +1967,7 @@ std::vector<Edit> A51Translator::Line(const ALine& line) {
   } else if (is("IF") || is("IFDEF") || is("IFNDEF") || is("ELSE") || is("ELSEIF") || is("ENDIF")) {
     problems_.Add(line.number, keyword, "不支持条件汇编（%s）"_gbk);
   } else {
-    // An instruction. A51's generic jump and call become the long ones,
+    // An instruction. A51's generic jump and call become the std::int64_t ones,
     // which reach everywhere.
     const bool lower = keyword.size() > 1 && keyword[1] >= 'a' && keyword[1] <= 'z';
     if (is("JMP") && !(st.operands <= last && Word(line, st.operands) == "@")) {
