@@ -56,6 +56,8 @@ work=$(mktemp -d "$cache_root/sdcc-wasm-work.XXXXXX")
 # Whatever happens, the work folder goes: only a finished build reaches the
 # cache, moved there whole.
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 log=$work/build.log
 fail() {
   echo "$1 (last lines of the log:)" >&2
@@ -104,9 +106,9 @@ for port in z80 z180 r2k r2ka r3ka sm83 tlcs90 ez80_z80 z80n ds390 ds400 pic14 p
             pdk13 pdk14 pdk15 mos6502; do
   disable_ports+=("--disable-$port-port")
 done
-# -Os: measured against -O2, the modules are a fifth smaller and compile the
-# examples as fast. Debian's -ggdb is left out (sdcc_cv_c_ggdb=no): no
-# debugging data in the modules.
+# -Os: measured against -O2, the modules are 11 % smaller (6 % once
+# compressed) and build the examples as fast. Debian's -ggdb is left out
+# (sdcc_cv_c_ggdb=no): no debugging data in the modules.
 flags=-Os
 (cd "$src" && nice -n 10 emconfigure ./configure --prefix=/usr \
   "${disable_ports[@]}" \
