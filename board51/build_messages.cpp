@@ -58,6 +58,13 @@ const std::vector<Explanation>& Explanations() {
       {"must return value", "函数声明了返回值类型，却没有用 return 返回一个值。"_gbk},
       {"statement out of context", "break 或 continue 只能写在循环或 switch 里面。"_gbk},
       {"Array or Pointer to bit", "bit、sbit、sfr 不能做成数组或指针。"_gbk},
+      {"Array or pointer required", "只有数组或指针才能用“[]”取元素。"_gbk},
+      {"no type specifier", "声明少了类型，例如 unsigned char。"_gbk},
+      {"Old style C declaration", "编译器把这里当成了声明却看不懂：多半是上一行少了分号，或类型名拼错了。"_gbk},
+      {"two or more data types", "一个声明里出现了两个类型：多半是上一行末尾少了分号。"_gbk},
+      {"newline in string constant", "字符串没有在这一行里结束：缺少结尾的双引号“\"”。"_gbk},
+      {"stray", "这里有一个 C 语言里不该出现的字符（例如全角符号或多余的“\\”）。"_gbk},
+      {"absolute address for sfr", "特殊功能寄存器的地址要在 80H～FFH 之间。"_gbk},
       // sdcc: warnings worth understanding
       {"overflow in implicit constant conversion",
        "常数超出了变量类型能存的范围，例如 unsigned char 只能存 0～255。"_gbk},

@@ -155,6 +155,34 @@ class Problems {
   std::vector<DialectProblem> list_;
 };
 
+// Characters outside ASCII where the program itself is written, not in a
+// comment or a string: the tools cannot read them, and SDCC, reading GBK
+// bytes as it does, may blame the line after. Most often a full-width mark
+// typed with a Chinese input method on: the message names the mark to type.
+void ReportWide(Problems& problems, int line, std::string_view bytes, bool utf8) {
+  const std::string text = utf8 ? std::string(bytes) : Utf8FromGbk(bytes);
+  unsigned code = 0;
+  std::size_t length = 0;
+  if (text.size() >= 3 && (static_cast<unsigned char>(text[0]) & 0xF0) == 0xE0) {
+    code = (static_cast<unsigned char>(text[0]) & 0x0Fu) << 12 | (static_cast<unsigned char>(text[1]) & 0x3Fu) << 6 |
+           (static_cast<unsigned char>(text[2]) & 0x3Fu);
+    length = 3;
+  }
+  char ascii = 0;
+  if (code >= 0xFF01 && code <= 0xFF5E) ascii = static_cast<char>(code - 0xFF01 + 0x21);
+  if (code == 0x3000) ascii = ' ';
+  if (code == 0x3001) ascii = ',';
+  if (code == 0x3002) ascii = '.';
+  if (code == 0x201C || code == 0x201D) ascii = '"';
+  if (code == 0x2018 || code == 0x2019) ascii = '\'';
+  if (ascii != 0 && length == text.size()) {
+    const ByteText shown = ascii == ' ' ? "空格"_gbk : "“"_gbk + std::string(1, ascii) + "”"_gbk;
+    problems.Add(line, bytes, "“%s”是中文（全角）符号，请改成英文的"_gbk + shown);
+  } else {
+    problems.Add(line, bytes, "程序里不能有“%s”：中文只能写在注释和字符串里"_gbk);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The standard 8051 and 8052 registers: what the textbooks' reg51.h and
 // reg52.h declare, and what an A51 program may use without declaring.
@@ -601,6 +629,7 @@ class CTranslator {
   void Includes();
   void Pragmas();
   void Declarations();
+  void WideCharacters();
   bool SfrStatement(std::size_t i);
   bool FunctionAttributes(std::size_t close);
   bool Qualifier(std::size_t i);
@@ -1074,6 +1103,14 @@ void CTranslator::Intrinsic(std::size_t i) {
   }
 }
 
+void CTranslator::WideCharacters() {
+  for (const CToken& token : t()) {
+    if (token.kind == CKind::kOther) {
+      ReportWide(problems_, token.line, s_.substr(token.begin, token.end - token.begin), utf8_);
+    }
+  }
+}
+
 void CTranslator::Declarations() {
   static constexpr std::pair<const char*, const char*> kAbsolute[] = {
       {"CBYTE", "((unsigned char volatile __code *) 0)"},  {"DBYTE", "((unsigned char volatile __data *) 0)"},
@@ -1142,6 +1179,7 @@ void CTranslator::PragmaAsmLines() {
 
 std::string CTranslator::Run() {
   lexer_.Run();
+  WideCharacters();
   Includes();
   Pragmas();
   Declarations();
@@ -1840,6 +1878,11 @@ std::vector<Edit> A51Translator::Line(const ALine& line) {
   std::vector<Edit> edits;
   const auto& tk = line.tokens;
   if (tk.empty()) return edits;
+  for (const AToken& token : tk) {
+    if (token.kind == AKind::kOther) {
+      ReportWide(problems_, line.number, line.text.substr(token.begin, token.end - token.begin), utf8_);
+    }
+  }
   if (tk.size() > kMaxLineTokens) {
     problems_.Add(line.number, line.text.substr(tk[0].begin, std::min<std::size_t>(tk[1].end - tk[0].begin, 24)),
                   "这一行太长了，请分成几行"_gbk);
@@ -2089,6 +2132,8 @@ Translated TranslateForSdcc(SourceLanguage language, std::string_view source) {
     out = translator.Run();
   }
   out.problems = problems.Take();
+  std::stable_sort(out.problems.begin(), out.problems.end(),
+                   [](const DialectProblem& a, const DialectProblem& b) { return a.line < b.line; });
   return out;
 }
 

@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(C51, DialectRefuses, testing::Values(
     ProblemCase{"DisablePragma", C, "#pragma disable\nvoid f(void) { }\n", 1, "#pragma disable"},
     ProblemCase{"PushIntrinsic", C, "#include <intrins.h>\nvoid f(void) { _push_(ACC); }\n", 2, "_push_"},
     ProblemCase{"StringLeftOpen", C, "char *s = \"abc;\n}\n", 1, "\"abc;"},
+    ProblemCase{"FullWidthSemicolon", C, "void main(void)\n{\n    P1 = 0；\n}\n", 3, "；"},
+    ProblemCase{"ChineseName", C, "unsigned char 计数;\n", 1, "计数"},
     ProblemCase{"CharacterLeftOpen", C, "char c = 'a;\n", 1, "'a;"}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
@@ -276,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(A51, DialectRefuses, testing::Values(
     ProblemCase{"Macro", A, "M MACRO\n", 1, "MACRO"},
     ProblemCase{"QuestionMarkInAName", A, "?START: NOP\n", 1, "?START"},
     ProblemCase{"OtherInclude", A, "$INCLUDE (MYDEFS.INC)\n", 1, "$INCLUDE (MYDEFS.INC)"},
-    ProblemCase{"StringLeftOpen", A, " DB \"abc\n", 1, "\"abc"}),
+    ProblemCase{"StringLeftOpen", A, " DB \"abc\n", 1, "\"abc"},
+    ProblemCase{"FullWidthComma", A, " MOV A，#1\n", 1, "，"}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
 // Every line of C stays where it was, whatever the translation wrote on it.
@@ -331,10 +334,16 @@ TEST(DialectLines, AssemblyStartingWithACommentMovesNothing) {
 TEST(DialectEncoding, GbkSourceAndProblems) {
   const std::string source = GbkFromUtf8("sbit 灯 = P1^0; /* 注释 */\nchar *s = \"开;\n");
   const Translated t = TranslateForSdcc(SourceLanguage::C, source);
-  EXPECT_EQ(LineOf(t.text, 1), LineOf(source, 1)) << "the name is not C: left to SDCC";
-  ASSERT_EQ(t.problems.size(), 1u) << ProblemsOf(t);
-  EXPECT_EQ(t.problems[0].line, 2);
-  EXPECT_EQ(Utf8FromGbk(t.problems[0].construct), "\"开;");
+  EXPECT_EQ(LineOf(t.text, 1), LineOf(source, 1)) << "the name is not C: left as it is";
+  ASSERT_EQ(t.problems.size(), 2u) << ProblemsOf(t);
+  EXPECT_EQ(t.problems[0].line, 1);
+  EXPECT_EQ(Utf8FromGbk(t.problems[0].construct), "灯");
+  EXPECT_EQ(t.problems[1].line, 2);
+  EXPECT_EQ(Utf8FromGbk(t.problems[1].construct), "\"开;");
+  // A full-width mark in GBK: named, and the mark to type instead.
+  const Translated mark = TranslateForSdcc(SourceLanguage::C, GbkFromUtf8("int a = 1；\n"));
+  ASSERT_EQ(mark.problems.size(), 1u);
+  EXPECT_EQ(Utf8FromGbk(mark.problems[0].message), "第 1 行：“；”是中文（全角）符号，请改成英文的“;”");
 }
 
 // Whatever bytes come in, the translation ends, and its line map covers
