@@ -426,6 +426,7 @@ void CLexer::Directive() {
   while (nameEnd < s_.size() && IsLetter(Byte(s_, nameEnd))) ++nameEnd;
   d.name = Lower(s_.substr(at_, nameEnd - at_));
   at_ = nameEnd;
+  directive_ = d.id;  // what is left of the line is the directive's
   // Where the directive's own words end: before a comment or the line end.
   auto wordsEnd = [&](std::size_t from) {
     std::size_t k = from;
@@ -472,7 +473,6 @@ void CLexer::Directive() {
     SkipToLineEnd(true);  // words for a person, not C: "#error don't"
     return;
   }
-  directive_ = d.id;
   if (d.name == "define") {
     // The macro's name is the learner's to choose: never a keyword to
     // translate.
