@@ -29,6 +29,7 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
       };
     }
     chain.id += 1;
+    chain.started = performance.now();
     const bytes = HEAPU8.slice(source, source + length);
     chain.worker.postMessage({ id: chain.id, language: assembly ? 'asm' : 'c', name: assembly ? 'main.asm' : 'main.c',
                                source: bytes, iramSize: iramSize }, [bytes.buffer]);
@@ -37,9 +38,17 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
   }
 });
 
+// A build that never answers (a compiler caught in a loop) is given up
+// after a minute: the worker goes, and the next build starts a new one.
 EM_JS(int, board51_build_done, (), {
   const chain = Module.board51Toolchain;
-  return chain && chain.result ? 1 : 0;
+  if (!chain) return 0;
+  if (!chain.result && chain.worker && performance.now() - chain.started > 60000) {
+    chain.worker.terminate();
+    chain.worker = null;
+    chain.result = { ok: false, ihx: '', cdb: '', messages: '', failed: 3 };
+  }
+  return chain.result ? 1 : 0;
 });
 
 // The length in bytes of a field of the result: 0 ok, 1 ihx, 2 cdb,
@@ -95,6 +104,7 @@ class WorkerToolchain : public Toolchain {
         result.messages = "编译器没能载入：第一次用“编译”时要能连上这个网站，之后离线也能用。"_gbk;
         break;
       case 2: result.messages = "编译器没能启动：这个浏览器不支持后台线程（Web Worker）。"_gbk; break;
+      case 3: result.messages = "编译超过一分钟还没有结束，已经停下。请检查程序里有没有没写完的地方。"_gbk; break;
       default: break;
     }
     board51_build_forget();
