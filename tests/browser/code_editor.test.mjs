@@ -128,6 +128,29 @@ for (const engine of ENGINES) {
         await stopServing(site.server);
       }
     });
+
+    test('the board\'s editor, opened on a first visit, is kept for use offline', async () => {
+      const site = await serveSite(workDir);
+      try {
+        const page = await openProgram(browser, site.origin, 'board51');
+        // At once, before the worker may have taken the page over: the page
+        // asks for the editor again once it has.
+        await page.click('[data-control="视图"] [role="tab"]:nth-child(2)');
+        await page.waitForFunction(() => {
+          const id = tkDomShared.controls.findIndex((control) => control?.row?.kind === tkDomShared.Kind.CodeBox);
+          return tkDom.codeEditor(id) !== null;
+        }, { timeout: 10000 });
+        // The worker installs once it has fetched and checked the whole site,
+        // which a loaded machine takes a while over.
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
+        await page.waitForFunction(async () => !!(await caches.match(new URL('codemirror.js', location.href).href)),
+          { timeout: 20000 });
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      } finally {
+        await stopServing(site.server);
+      }
+    });
   });
 }
 

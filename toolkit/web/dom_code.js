@@ -44,16 +44,15 @@
     return typeof locate === 'function' ? locate(EDITOR_SCRIPT, '') : EDITOR_SCRIPT;
   }
 
-  // A page the service worker did not yet control when it fetched the
-  // editor (a first visit, where the worker installs after the first
-  // paint) asks for it once more when the worker takes over, so that the
+  // A page the service worker did not yet control when it asked for the
+  // editor (a first visit, where the worker installs after the first paint)
+  // asks for it once more when the worker has taken over, so that the
   // worker keeps it for use offline; the browser's own cache answers.
-  function keptForOffline(url) {
+  function keptForOffline(url, controlledWhenAsked) {
     const workers = navigator.serviceWorker;
-    if (!workers || workers.controller) return;
-    workers.addEventListener('controllerchange', function () {
-      fetch(url).catch(function () {});
-    }, { once: true });
+    if (!workers || controlledWhenAsked) return;
+    const again = function () { fetch(url).catch(function () {}); };
+    if (workers.controller) again(); else workers.addEventListener('controllerchange', again, { once: true });
   }
 
   function loadEditor() {
@@ -61,14 +60,14 @@
     if (editorLoad) return editorLoad;
     editorLoad = new Promise(function (resolve, reject) {
       const script = document.createElement('script');
-      const url = editorScript();
-      script.src = url;
+      const controlled = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+      script.src = editorScript();
       script.addEventListener('load', function () {
         if (!globalThis.tkCodeEditor) {
           reject(new Error(EDITOR_SCRIPT + ' made no editor'));
           return;
         }
-        keptForOffline(script.src);
+        keptForOffline(script.src, controlled);
         resolve(globalThis.tkCodeEditor);
       });
       script.addEventListener('error', function () {
