@@ -94,6 +94,16 @@ EM_JS(void, ClickTab, (int id, int page), { conformanceUser.choosePage(id, page)
 
 EM_JS(int, PageShown, (int id), { return conformanceUser.shownPage(id); });
 
+// What the browser saved as a download of that name, once it has read the
+// bytes: a buffer the caller frees, its length through `length`.
+EM_ASYNC_JS(char*, DownloadedAs, (const char* name, int* length), {
+  const bytes = await conformanceUser.downloaded(UTF8ToString(name));
+  const at = _malloc(bytes.length + 1);
+  HEAPU8.set(bytes, at);
+  HEAP32[length >> 2] = bytes.length;
+  return at;
+});
+
 EM_JS(int, CodeEditorHasCome, (int id), { return tkDom.codeEditor(id) ? 1 : 0; });
 
 // The editor lays its text out anew and measures it before the browser
@@ -169,6 +179,16 @@ class WebDriver : public Driver {
   // it then: the file written anew is had by choosing it again, in the
   // dialog the backend opens for that.
   void RewriteChosenFile(const std::string&, const std::string&) override {}
+  // A page writes no file but hands the bytes to the browser as a download,
+  // which the driver keeps as the browser's download folder would.
+  bool SavesByDownload() override { return true; }
+  std::string FileOnDisk(const std::string& name) override {
+    int length = 0;
+    char* bytes = DownloadedAs(name.c_str(), &length);
+    std::string copy(bytes, static_cast<std::size_t>(length));
+    free(bytes);
+    return copy;
+  }
   void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) override {
     for (const auto& [name, bytes] : files) StageFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
     ChooseStagedFiles();

@@ -175,8 +175,35 @@ function conformanceCodeLine(editor, line) {
   return { element: element, y: y, beside: beside };
 }
 
+// The browser's download folder: a link clicked to download a file is
+// read here instead, by the name it gives (the bytes, once read). The
+// link's address is one of a Blob the page made, kept as it was made: the
+// pages' policy lets no script fetch such an address.
+var conformanceDownloads = {};
+var conformanceBlobs = new Map();
+(function () {
+  const made = URL.createObjectURL;
+  URL.createObjectURL = function (object) {
+    const url = made.call(URL, object);
+    conformanceBlobs.set(url, object);
+    return url;
+  };
+})();
+document.addEventListener('click', function (event) {
+  const link = event.target;
+  if (!link || link.tagName !== 'A' || !link.hasAttribute('download') || !conformanceBlobs.has(link.href)) return;
+  event.preventDefault();
+  conformanceDownloads[link.download] = conformanceBlobs.get(link.href).arrayBuffer()
+    .then(function (buffer) { return new Uint8Array(buffer); });
+}, true);
+
 var conformanceUser = {
   held: null,  // the element a press holds and whether its mouse events follow
+
+  // The bytes last downloaded under the name, none where nothing was.
+  downloaded: function (name) {
+    return conformanceDownloads[name] || Promise.resolve(new Uint8Array(0));
+  },
 
   // The focus into the control first, unless it is in it already (in a
   // grid's edit, say).
