@@ -14,11 +14,11 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
   const chain = Module.board51Toolchain || (Module.board51Toolchain = { worker: null, result: null, id: 0 });
   // The window says what failed, in its own words: 1 the compiler could
   // not be loaded, 2 it could not be started.
-  const fail = (why) => { chain.result = { ok: false, ihx: '', cdb: '', messages: '', failed: why }; };
+  const fail = (why) => { chain.result = { ok: false, ihx: "", cdb: "", messages: "", failed: why }; };
   chain.result = null;
   try {
     if (!chain.worker) {
-      chain.worker = new Worker(new URL('sdcc/sdcc-worker.js', document.baseURI));
+      chain.worker = new Worker(new URL("sdcc/sdcc-worker.js", document.baseURI));
       chain.worker.onmessage = (event) => {
         if (event.data && event.data.id === chain.id) chain.result = event.data;
       };
@@ -31,7 +31,7 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
     chain.id += 1;
     chain.started = performance.now();
     const bytes = HEAPU8.slice(source, source + length);
-    chain.worker.postMessage({ id: chain.id, language: assembly ? 'asm' : 'c', name: assembly ? 'main.asm' : 'main.c',
+    chain.worker.postMessage({ id: chain.id, language: assembly ? "asm" : "c", name: assembly ? "main.asm" : "main.c",
                                source: bytes, iramSize: iramSize }, [bytes.buffer]);
   } catch (error) {
     fail(2);
@@ -46,7 +46,7 @@ EM_JS(int, board51_build_done, (), {
   if (!chain.result && chain.worker && performance.now() - chain.started > 60000) {
     chain.worker.terminate();
     chain.worker = null;
-    chain.result = { ok: false, ihx: '', cdb: '', messages: '', failed: 3 };
+    chain.result = { ok: false, ihx: "", cdb: "", messages: "", failed: 3 };
   }
   return chain.result ? 1 : 0;
 });
@@ -58,12 +58,12 @@ EM_JS(int, board51_build_length, (int field), {
   const result = Module.board51Toolchain.result;
   if (field === 0) return result.ok ? 1 : 0;
   if (field === 4) return result.failed || 0;
-  return String([null, result.ihx, result.cdb, result.messages][field] || '').length;
+  return String([null, result.ihx, result.cdb, result.messages][field] || "").length;
 });
 
 EM_JS(void, board51_build_copy, (int field, char* into, int size), {
   const result = Module.board51Toolchain.result;
-  const text = String([null, result.ihx, result.cdb, result.messages][field] || '');
+  const text = String([null, result.ihx, result.cdb, result.messages][field] || "");
   for (let at = 0; at < size && at < text.length; at++) HEAPU8[into + at] = text.charCodeAt(at) & 255;
 });
 
