@@ -32,6 +32,7 @@ TYPES = {
     ".json": ("application/json", True),
     ".svg": ("image/svg+xml", True),
     ".txt": ("text/plain", True),
+    ".bin": ("application/octet-stream", True),
     ".woff2": ("font/woff2", False),
     ".png": ("image/png", False),
 }

@@ -28,8 +28,9 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json; charset=utf-8',
   '.woff2': 'font/woff2',
   '.png': 'image/png',
+  '.bin': 'application/octet-stream',
 };
-const PRECOMPRESSED = new Set(['.html', '.js', '.css', '.wasm', '.webmanifest']);
+const PRECOMPRESSED = new Set(['.html', '.js', '.css', '.wasm', '.webmanifest', '.bin']);
 const FOREVER = 'public, max-age=31536000, immutable';
 const SECRET = 'not for the classroom';
 
@@ -104,7 +105,9 @@ describe('the site served by scripts/serve-site.sh', () => {
     siteDir = path.join(workDir, 'site');
     fs.cpSync(builtSite, siteDir, { recursive: true });
     fs.cpSync(path.join(path.dirname(builtSite), 'server'), path.join(workDir, 'server'), { recursive: true });
-    files = fs.readdirSync(siteDir).filter((name) => !/\.(gz|br)$/.test(name)).sort();
+    // Every file, those in the site's folders (the compiler's) too.
+    files = fs.readdirSync(siteDir, { recursive: true })
+      .filter((name) => fs.statSync(path.join(siteDir, name)).isFile() && !/\.(gz|br)$/.test(name)).sort();
     version = /site\.js\?v=([0-9a-f]+)/.exec(fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8'))[1];
     fs.writeFileSync(path.join(workDir, 'secret.txt'), SECRET);
     fs.writeFileSync(path.join(siteDir, '.secret.txt'), SECRET);
