@@ -22,6 +22,14 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
       chain.worker.onmessage = (event) => {
         if (event.data && event.data.id === chain.id) chain.result = event.data;
       };
+      // Kept for use offline: the worker of the site keeps the files of
+      // the compiler as they are fetched, or, on a first visit that it took
+      // over only later, once asked to.
+      const sw = navigator.serviceWorker;
+      if (sw) {
+        const keep = () => { if (sw.controller) sw.controller.postMessage({ keep: "sdcc/" }); };
+        if (sw.controller) keep(); else sw.addEventListener("controllerchange", keep, { once: true });
+      }
       chain.worker.onerror = (event) => {
         event.preventDefault();
         chain.worker = null;
