@@ -17,9 +17,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 site=$(cd "$1" && pwd)
 listing=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 "$here/scripts/ensure-packages.sh" web-test
+# The browser's SDCC under Node first, against the native tools: a fault in
+# the compiler shows here by itself, before the pages that use it.
+status=0
+SDCC_WASM_DIR="$site/sdcc" node --test "$here/tests/sdcc_wasm/" || status=1
 cd "$here/tests/browser"
 # The lock file pins every module; nothing else is fetched, no browser either.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 SITE_DIR="$site" CONFORMANCE_DIR="$(dirname "$site")/conformance" BAUD_LISTING="$listing" \
   CHROMIUM=/usr/bin/chromium FIREFOX=/usr/bin/firefox-esr \
-  BROWSER_ENGINES="${BROWSER_ENGINES:-chromium,firefox,webkit}" node --test --test-concurrency=1
+  BROWSER_ENGINES="${BROWSER_ENGINES:-chromium,firefox,webkit}" node --test --test-concurrency=1 || status=1
+exit "$status"
