@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Usage: bench/web_load.sh SITE_DIR
 # A classroom on the loopback address, by h2load (HTTP/1.1, one connection
-# a student, gzip accepted as browsers accept it): $VISITS (60) first visits
-# at once, each fetching what a first visit fetches (the start page, the
-# service worker and every file the worker keeps, by its own list), then as
+# a student, brotli and gzip accepted as browsers accept them): $VISITS (60)
+# first visits at once, each fetching what a first visit fetches (the start
+# page, the service worker and every file the worker keeps at once, by its
+# own list), then as many students opening the board's editor and building
+# (the same and the files kept only once asked for), then as
 # many repeat visits, each revalidating the pages and the worker (conditional
 # requests, all answered 304: the worker has the rest). Against the site's
 # own server (scripts/serve-site.sh, nginx), $ROUNDS (3) rounds, the median
@@ -37,14 +39,25 @@ wait_for() {
   return 1
 }
 
-# The worker's own list, so that a file added to the site is fetched here too.
-python3 - "$site/sw.js" > "$work/first" <<'EOF'
+# The worker's own list, so that a file added to the site is fetched here too:
+# a first visit fetches what the worker keeps at once; a student who opens
+# the board's editor and builds also fetches what it keeps only once asked
+# for (the editor and the compiler).
+python3 - "$site/sw.js" "$work/first" "$work/editor" <<'EOF'
 import json, re, sys
-files = json.loads(re.search(r"const FILES = (\{.*?\});", open(sys.argv[1], encoding="utf-8").read(), re.S).group(1))
-print("/")
-print("/sw.js")
-for name in sorted(files):
-    print("/" + name)
+worker = open(sys.argv[1], encoding="utf-8").read()
+files = json.loads(re.search(r"const FILES = (\{.*?\});", worker, re.S).group(1))
+lazy = json.loads(re.search(r"const LAZY = (\[.*?\]);", worker, re.S).group(1).replace("'", '"'))
+def is_lazy(name):
+    return any(name.startswith(entry) if entry.endswith("/") else name == entry for entry in lazy)
+with open(sys.argv[2], "w") as first, open(sys.argv[3], "w") as editor:
+    for out in (first, editor):
+        print("/", file=out)
+        print("/sw.js", file=out)
+    for name in sorted(files):
+        if not is_lazy(name):
+            print("/" + name, file=first)
+        print("/" + name, file=editor)
 EOF
 { echo /; echo /sw.js; (cd "$site" && ls ./*.html | sed 's|^\.||'); } > "$work/repeat"
 # Any time after the build: the server's file is not newer, so 304.
@@ -69,7 +82,7 @@ load() {
   sed "s|^|http://127.0.0.1:$port|" "$work/$list" > "$uris"
   rm -f "$log"
   local want=$((visits * $(wc -l < "$uris")))
-  h2load --h1 -n "$want" -c "$visits" -i "$uris" -H 'Accept-Encoding: gzip, deflate' \
+  h2load --h1 -n "$want" -c "$visits" -i "$uris" -H 'Accept-Encoding: gzip, deflate, br' \
     --log-file="$log" "$@" > "$work/out" 2>&1 || { cat "$work/out" >&2; return 1; }
   local total bytes p99 bad
   total=$(awk '/^finished in/ { t = $3; sub(/,$/, "", t)
@@ -87,12 +100,14 @@ median_round() {
 }
 
 read -r first_ms first_p99 first_bytes first_bad < <(median_round first '^2')
+read -r editor_ms editor_p99 editor_bytes editor_bad < <(median_round editor '^2')
 read -r repeat_ms repeat_p99 repeat_bytes repeat_bad < <(median_round repeat '^304$' -H "If-Modified-Since: $since")
 read -r floor_first_ms floor_first_p99 floor_first_bytes floor_first_bad < <(load "$python_port" first '^2')
 read -r floor_repeat_ms floor_repeat_p99 floor_repeat_bytes floor_repeat_bad < <(load "$python_port" repeat '^304$' \
   -H "If-Modified-Since: $since")
 
 files=$(wc -l < "$work/first")
+editor_files=$(wc -l < "$work/editor")
 pages=$(wc -l < "$work/repeat")
 # Measured over floor; a small one as a fraction, "1/600" sooner than "0.0017x".
 ratio() {
@@ -107,11 +122,16 @@ row "classroom: $visits first visits at once ($files requests each), all done" "
 row "classroom: a first visit's request, 99th percentile" "$first_p99 ms" "$floor_first_p99 ms" \
   "$(ratio "$first_p99" "$floor_first_p99")" - -
 row "classroom: bytes sent for the first visits" "$((first_bytes / 1048576)) MiB" \
-  "$((floor_first_bytes / 1048576)) MiB" "$(ratio "$first_bytes" "$floor_first_bytes")" - "gzip as asked"
+  "$((floor_first_bytes / 1048576)) MiB" "$(ratio "$first_bytes" "$floor_first_bytes")" - "brotli or gzip as asked"
+row "classroom: $visits students opening the editor at once ($editor_files requests each), all done" \
+  "$(seconds "$editor_ms")" - - "$(verdict "(( $(printf '%.0f' "$editor_ms") <= 5000 && editor_bad == 0 ))")" \
+  "<= 5 s, no failed request"
+row "classroom: bytes sent for the students opening the editor" "$((editor_bytes / 1048576)) MiB" - - - \
+  "brotli as asked"
 row "classroom: $visits repeat visits at once ($pages requests each, 304), all done" "$(seconds "$repeat_ms")" \
   "$(seconds "$floor_repeat_ms")" "$(ratio "$repeat_ms" "$floor_repeat_ms")" \
   "$(verdict "(( repeat_bad == 0 ))")" "no failed request"
 row "classroom: a repeat visit's request, 99th percentile" "$repeat_p99 ms" "$floor_repeat_p99 ms" \
   "$(ratio "$repeat_p99" "$floor_repeat_p99")" - -
-row "classroom: failed requests, first and repeat visits" "$first_bad, $repeat_bad" \
-  "$floor_first_bad, $floor_repeat_bad" - "$(verdict "(( first_bad + repeat_bad == 0 ))")" "0"
+row "classroom: failed requests, first visits, the editor, repeat visits" "$first_bad, $editor_bad, $repeat_bad" \
+  "$floor_first_bad, -, $floor_repeat_bad" - "$(verdict "(( first_bad + editor_bad + repeat_bad == 0 ))")" "0"
