@@ -13,9 +13,11 @@
 # against the site's own server, beside Python's http.server
 # (bench/web_load.sh); and Lighthouse's mobile performance score of every
 # page from that server, beside the same pages from Python's
-# (bench/web_lighthouse.mjs). Arguments name the sections to run (transfer,
-# paint, keys, paste, board, load, lighthouse). The site is built in
-# build-web/ or $WEB_BUILD_DIR.
+# (bench/web_lighthouse.mjs); and the board's compiler: example 2 built in
+# the page's worker against Debian's native SDCC, and what a first use of
+# the editor and the compiler transfers (bench/web_sdcc.mjs). Arguments name
+# the sections to run (transfer, paint, keys, paste, board, load,
+# lighthouse, sdcc). The site is built in build-web/ or $WEB_BUILD_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$("$here/scripts/build-site.sh")
@@ -27,14 +29,16 @@ site=$("$here/scripts/build-site.sh")
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >&2
 fi)
 sections=("$@")
-((${#sections[@]} > 0)) || sections=(transfer paint keys paste board load lighthouse)
+((${#sections[@]} > 0)) || sections=(transfer paint keys paste board load lighthouse sdcc)
 browser_sections=()
 load=false
 lighthouse=false
+sdcc=false
 for section in "${sections[@]}"; do
   case "$section" in
     load) load=true ;;
     lighthouse) lighthouse=true ;;
+    sdcc) sdcc=true ;;
     *) browser_sections+=("$section") ;;
   esac
 done
@@ -46,4 +50,7 @@ if $load; then
 fi
 if $lighthouse; then
   CHROMIUM=/usr/bin/chromium node "$here/bench/web_lighthouse.mjs" "$site"
+fi
+if $sdcc; then
+  CHROMIUM=/usr/bin/chromium node "$here/bench/web_sdcc.mjs" "$site"
 fi
