@@ -24,7 +24,11 @@ out=$1
 source "$here/scripts/web-env.sh"
 
 tools=(sdcc sdcpp sdas8051 sdld)
-patches=("$here"/scripts/sdcc-wasm/*.patch)
+# Applied in this order to Debian's source (see each file's head):
+# sdcc hands the command lines it would run to the page; evaluates call
+# arguments and tests one overflow as Debian's GCC build does, since the
+# same program must give the same code whichever compiler built sdcc.
+patches=("$here"/scripts/sdcc-wasm/{run-tools-in-browser,gcc-argument-order,gcc-int-overflow-warning}.patch)
 version=$(dpkg-query -W -f='${Version}' sdcc)
 libraries_version=$(dpkg-query -W -f='${Version}' sdcc-libraries)
 if [[ "$version" != "$libraries_version" ]]; then

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Usage: gcc_argument_order.py SOURCE_ROOT FILE.c... > gcc-argument-order.patch
+
+Writes a patch to SDCC's C sources that makes every call evaluate its
+arguments from right to left, as GCC does on x86-64, where Debian built its
+sdcc. Clang, which Emscripten uses, evaluates them from left to right. C
+leaves the order open, and SDCC numbers its temporaries, operands and labels
+as it creates them, often in the arguments of a call
+(geniCodeAdd (geniCodeRValue (left), geniCodeRValue (right))): with the other
+order the same program gets other numbers, and now and then other registers
+and other code. The patch spells GCC's order out:
+
+    f (A, B)  ->  ({ __auto_type gcc_order_1_1 = (B); __auto_type gcc_order_1_0 = (A); f(gcc_order_1_0, gcc_order_1_1); })
+
+for each call with two or more arguments that are not constants, at least one
+of which has a side effect (a call, an assignment, ++ or --). The arguments
+keep their text, so macros in them still expand; a call whose parentheses or
+commas come from a macro is left alone and listed on standard error. Lines do
+not move, so messages and __LINE__ stay as they are.
+
+Run from the unpacked source with the include flags of src/ (clang-14 reads
+each file); the result goes into scripts/sdcc-wasm/ beside this script.
+"""
+import difflib
+import json
+import subprocess
+import sys
+
+CALLS = ('CallExpr',)
+TRIVIAL = ('IntegerLiteral', 'FloatingLiteral', 'StringLiteral', 'CharacterLiteral',
+           'UnaryExprOrTypeTraitExpr')
+
+
+def has_side_effect(node):
+    kind = node.get('kind')
+    if kind in ('CallExpr', 'StmtExpr'):
+        return True
+    if kind == 'UnaryOperator' and node.get('opcode') in ('++', '--'):
+        return True
+    if kind == 'CompoundAssignOperator' or (kind == 'BinaryOperator' and node.get('opcode') == '='):
+        return True
+    if kind == 'UnaryExprOrTypeTraitExpr':
+        return False
+    return any(has_side_effect(child) for child in node.get('inner', []) if isinstance(child, dict))
+
+
+def is_trivial(node):
+    kind = node.get('kind')
+    if kind in TRIVIAL:
+        return True
+    if kind == 'DeclRefExpr' and node.get('referencedDecl', {}).get('kind') == 'EnumConstantDecl':
+        return True
+    if kind in ('ImplicitCastExpr', 'CStyleCastExpr', 'ParenExpr') or (
+            kind == 'UnaryOperator' and node.get('opcode') in ('-', '+', '~')):
+        inner = [child for child in node.get('inner', []) if isinstance(child, dict)]
+        return len(inner) == 1 and is_trivial(inner[0])
+    return False
+
+
+class Locations:
+    """The JSON dump names a location's file and line only where they change
+    from the location printed before: they are followed in printing order."""
+
+    def __init__(self):
+        self.file = None
+
+    def see(self, loc):
+        if not isinstance(loc, dict):
+            return None
+        for key in ('spellingLoc', 'expansionLoc'):
+            if key in loc:
+                self.see(loc[key])
+        if 'file' in loc:
+            self.file = loc['file']
+        return self.file
+
+    def offset_in(self, loc, main_file):
+        """The offset in main_file where loc's text is spelled, or None."""
+        if not isinstance(loc, dict):
+            return None
+        if 'spellingLoc' in loc:
+            spelling = loc['spellingLoc']
+            self.see(spelling)
+            spelling_file = self.file
+            self.see(loc['expansionLoc'])
+            if spelling_file != main_file or loc['expansionLoc'].get('isMacroArgExpansion') is not True:
+                return None
+            return spelling.get('offset')
+        self.see(loc)
+        return loc.get('offset') if self.file == main_file else None
+
+
+def bit_fields(node, found):
+    """The ids of the bit-fields declared in the tree."""
+    if node.get('kind') == 'FieldDecl' and node.get('isBitfield'):
+        found.add(node.get('id'))
+    for child in node.get('inner', []):
+        if isinstance(child, dict):
+            bit_fields(child, found)
+    return found
+
+
+def is_bit_field(node, fields):
+    while node.get('kind') in ('ImplicitCastExpr', 'ParenExpr'):
+        inner = [child for child in node.get('inner', []) if isinstance(child, dict)]
+        if len(inner) != 1:
+            return False
+        node = inner[0]
+    return node.get('kind') == 'MemberExpr' and node.get('referencedMemberDecl') in fields
+
+
+def find_calls(ast, main_file):
+    """(start, end, bit-field flag per argument) of each call to rewrite;
+    end is the offset of its closing parenthesis. Calls in macros go to
+    skipped."""
+    locations = Locations()
+    calls, skipped = [], []
+    fields = bit_fields(ast, set())
+
+    def walk(node):
+        locations.see(node.get('loc'))
+        span = node.get('range', {})
+        begin = locations.offset_in(span.get('begin'), main_file)
+        end = locations.offset_in(span.get('end'), main_file)
+        if node.get('kind') in CALLS:
+            args = [child for child in node.get('inner', []) if isinstance(child, dict)][1:]
+            if (len(args) >= 2 and any(has_side_effect(arg) for arg in args)
+                    and sum(1 for arg in args if not is_trivial(arg)) >= 2):
+                if begin is None or end is None:
+                    skipped.append(span.get('begin'))
+                else:
+                    calls.append((begin, end, tuple(is_bit_field(arg, fields) for arg in args)))
+        for child in node.get('inner', []):
+            if isinstance(child, dict):
+                walk(child)
+
+    walk(ast)
+    return calls, skipped
+
+
+def tokens(text, start, end):
+    """(offset, character) of each bracket and comma in text[start:end],
+    outside comments, strings and character constants."""
+    i = start
+    while i < end:
+        c = text[i]
+        if text.startswith('/*', i):
+            i = text.index('*/', i + 2) + 2
+            continue
+        if text.startswith('//', i):
+            i = text.index('\n', i)
+            continue
+        if c in '"\'':
+            j = i + 1
+            while text[j] != c:
+                j += 2 if text[j] == '\\' else 1
+            i = j + 1
+            continue
+        if c in '()[]{},':
+            yield i, c
+        i += 1
+
+
+def split_call(text, start, end):
+    """The callee's span and the arguments' spans of the call
+    text[start:end + 1], whose last character is its closing parenthesis."""
+    open_paren = None
+    commas = []
+    stack = []
+    for offset, c in tokens(text, start, end + 1):
+        if c in '([{':
+            stack.append((offset, c))
+        elif c in ')]}':
+            opened, _ = stack.pop()
+            if offset == end:
+                open_paren = opened
+        elif c == ',':
+            commas.append((offset, len(stack)))
+    if open_paren is None or stack:
+        return None
+    # The commas at the argument list's own depth.
+    depth = 0
+    for offset, c in tokens(text, start, open_paren):
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+    arg_commas = [offset for offset, level in commas if open_paren < offset < end and level == depth + 1]
+    bounds = [open_paren] + arg_commas + [end]
+    args = [(bounds[i] + 1, bounds[i + 1]) for i in range(len(bounds) - 1)]
+    return (start, open_paren), args
+
+
+def rewrite(text, calls, name):
+    """text with each call rewritten, inner calls first."""
+    by_start = sorted(calls, key=lambda call: (call[0], -call[1]))
+    counter = [0]
+
+    def render(start, end):
+        """text[start:end] with the calls inside rewritten."""
+        out = []
+        i = start
+        for call in by_start:
+            call_start, call_end, _ = call
+            if call_start >= i and call_end < end and call_start >= start:
+                out.append(text[i:call_start])
+                out.append(render_call(call))
+                i = call_end + 1
+        out.append(text[i:end])
+        return ''.join(out)
+
+    def render_call(call):
+        call_start, call_end, bit_field = call
+        count = len(bit_field)
+        parts = split_call(text, call_start, call_end)
+        if parts is None or len(parts[1]) != count:
+            raise ValueError(f'{name}: cannot split the call at offset {call_start}')
+        (callee_start, callee_end), args = parts
+        counter[0] += 1
+        temps = [f'gcc_order_{counter[0]}_{i}' for i in range(count)]
+        rendered = [render(arg_start, arg_end) for arg_start, arg_end in args]
+        # A bit-field cannot initialise __auto_type: its value, promoted as
+        # the call would promote it, can.
+        declarations = ''.join(f'__auto_type {temps[i]} = {"+" if bit_field[i] else ""}({rendered[i].strip()}); '
+                               for i in reversed(range(count)))
+        callee = render(callee_start, callee_end)
+        return f'({{ {declarations}{callee}({", ".join(temps)}); }})'
+
+    return render(0, len(text))
+
+
+def main():
+    root = sys.argv[1]
+    flags = ['-I.', '-I..', '-I../support/util', '-Imcs51']
+    for name in sys.argv[2:]:
+        path = f'{root}/src/{name}'
+        dump = subprocess.run(['clang-14', '-Xclang', '-ast-dump=json', '-fsyntax-only', *flags, name],
+                              cwd=f'{root}/src', capture_output=True, check=True)
+        with open(path, encoding='latin-1', newline='') as source:
+            text = source.read()
+        calls, skipped = find_calls(json.loads(dump.stdout), name)
+        for loc in skipped:
+            print(f'{name}: a call in a macro left alone: {json.dumps(loc)}', file=sys.stderr)
+        if not calls:
+            continue
+        # Offsets are in bytes; latin-1 keeps one character per byte.
+        new_text = rewrite(text, calls, name)
+        print(f'{name}: {len(calls)} calls', file=sys.stderr)
+        diff = difflib.unified_diff(text.splitlines(keepends=True), new_text.splitlines(keepends=True),
+                                    f'a/src/{name}', f'b/src/{name}')
+        sys.stdout.write(''.join(diff))
+
+
+if __name__ == '__main__':
+    main()
