@@ -14,12 +14,15 @@ and other code. The patch spells GCC's order out:
 
 for each call with two or more arguments that are not constants, at least one
 of which has a side effect (a call, an assignment, ++ or --). The arguments
-keep their text, so macros in them still expand; a call whose parentheses or
-commas come from a macro is left alone and listed on standard error. Lines do
-not move, so messages and __LINE__ stay as they are.
+keep their text, line breaks included, so macros in them still expand and no
+line moves (__LINE__ is in sdcc's internal-error messages); a call whose
+parentheses or commas come from a macro is left alone and listed on standard
+error.
 
-Run from the unpacked source with the include flags of src/ (clang-14 reads
-each file); the result goes into scripts/sdcc-wasm/ beside this script.
+SOURCE_ROOT is Debian's source, configured and built once natively (for the
+headers configure, bison and flex write) and with run-tools-in-browser.patch
+applied; the files are those of src/ and src/mcs51/ that sdcc is linked
+from, less SDCCy.c and SDCClex.c, named from src/. Each is read by clang-14.
 """
 import difflib
 import json
@@ -221,7 +224,7 @@ def rewrite(text, calls, name):
         rendered = [render(arg_start, arg_end) for arg_start, arg_end in args]
         # A bit-field cannot initialise __auto_type: its value, promoted as
         # the call would promote it, can.
-        declarations = ''.join(f'__auto_type {temps[i]} = {"+" if bit_field[i] else ""}({rendered[i].strip()}); '
+        declarations = ''.join(f'__auto_type {temps[i]} = {"+" if bit_field[i] else ""}({rendered[i]}); '
                                for i in reversed(range(count)))
         callee = render(callee_start, callee_end)
         return f'({{ {declarations}{callee}({", ".join(temps)}); }})'

@@ -162,6 +162,44 @@ describe('the board examples build to the native HEX and debug files', () => {
   }
 });
 
+// Debian built sdcc with GCC, Emscripten builds it with clang, and C leaves
+// some of sdcc's own behaviour to the compiler: these programs came out
+// different until scripts/sdcc-wasm/ spelled GCC's behaviour out.
+const COMPILER_SENSITIVE = [
+  {
+    // sdcc numbers the operands of + as it evaluates the arguments that
+    // read them, which GCC does from right to left.
+    name: 'both operands of + read through pointers',
+    source: 'typedef struct { unsigned int w[2]; } pair;\nunsigned char i1, i2, i3;\n' +
+      'void add_when_less(pair *p1, pair *p2, pair *p3)\n{\n    if (p2->w[i2] > ++p3->w[i3])\n' +
+      '        p1->w[i1] = p2->w[i2] + p3->w[i3];\n}\nvoid main(void) { }\n',
+  },
+  {
+    name: 'both operands of + read from code memory',
+    source: 'unsigned char sum(void)\n{\n    static const unsigned char a = 1;\n' +
+      '    static const unsigned char b = 2;\n    return a + b;\n}\nvoid main(void) { }\n',
+  },
+  {
+    // GCC's sdcc warns of no overflow for this constant product.
+    name: 'a constant product past the host int',
+    source: 'int r;\nvoid main(void) { r = (signed short) -1 * (unsigned short) 0xfffffff7 == 9u; }\n',
+  },
+];
+
+describe('programs that tell a GCC-built sdcc from a clang-built one build as natively', () => {
+  for (const program of COMPILER_SENSITIVE) {
+    test(program.name, async () => {
+      const source = Buffer.from(program.source);
+      const native = buildNatively(program.name.replace(/[^a-z0-9]+/gi, '_'), 'c', source, 128);
+      assert.ok(native.ok, native.messages);
+      const reply = await sdcc.build('c', 'main.c', source, 128);
+      assert.equal(reply.messages, native.messages);
+      assert.equal(reply.ihx, native.ihx);
+      assert.equal(reply.cdb, native.cdb);
+    });
+  }
+});
+
 // Programs with faults: the build fails as the native one does, with the
 // same messages (file, line and text), at each stage of the chain.
 const FAULTS = [
