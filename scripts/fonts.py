@@ -1,33 +1,128 @@
 """The parts every web font of the site is cut into, and the style sheet
 rules that name them.
 
-A page fetches a font part only when it shows a character of that part's
-range: a program window that shows Chinese only in its small, bitmap-drawn
-text needs no outline of a single Chinese character, and one that shows no
-letters or digits in some size needs none of that size's Latin part.
+A page fetches a font part only when it shows a character the part holds
+(each rule's unicode-range is exactly its file's characters). The Latin
+part holds letters, digits and punctuation. The Chinese characters are cut
+by when they first show: start parts hold what the pages' first paints
+show (the window a program's page carries, the start page's text), the
+last part the rest (messages, the pages behind tabs, the board's
+examples), fetched only once one of them shows. A first visit then fetches
+the glyphs its first paint draws and few more, not every glyph the
+programs have.
 """
+import html.parser
+import json
+import re
 
-# Each part's first and last code point.
-PARTS = {
-    'latin': (0x0000, 0x2E7F),
-    'cjk': (0x2E80, 0x10FFFF),
-}
+# Where the Chinese characters begin: below it, the Latin part.
+CJK_FIRST = 0x2E80
+# A page whose start part would hold fewer characters puts them in one
+# that such pages share: a file's own tables and its request cost as much
+# as a dozen glyphs.
+SMALL_PART = 32
+
+# Elements that never hold text nor have an end tag.
+_VOID = {'area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'source', 'track', 'wbr'}
+# Input types whose value is not text on the screen.
+_NOT_TEXT = {'checkbox', 'radio', 'range', 'hidden', 'color', 'file'}
+
+
+class _Shown(html.parser.HTMLParser):
+    """The text a page's markup shows: text and the text boxes' values, of
+    every element that neither it nor an ancestor hides."""
+
+    def __init__(self, hidden_ids):
+        super().__init__()
+        self.hidden_ids = hidden_ids
+        self.hiding = []
+        self.text = []
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        hidden = any(self.hiding) or 'hidden' in attrs or attrs.get('id') in self.hidden_ids
+        if tag == 'input' and not hidden and (attrs.get('type') or 'text') not in _NOT_TEXT:
+            self.text += [attrs.get('value') or '', attrs.get('placeholder') or '']
+        if tag not in _VOID:
+            self.hiding.append(hidden)
+
+    def handle_endtag(self, tag):
+        if tag not in _VOID and self.hiding:
+            self.hiding.pop()
+
+    def handle_data(self, data):
+        if not any(self.hiding):
+            self.text.append(data)
+
+
+def shown_characters(markup, style=''):
+    """The characters a first paint of `markup` draws: `style` may hide
+    elements by id (#id { display: none }), as an early window's sheet
+    hides the pages behind its tabs."""
+    hidden_ids = set(re.findall(r'#([\w-]+)\s*\{[^}]*display:\s*none', style))
+    reader = _Shown(hidden_ids)
+    reader.feed(markup)
+    reader.close()
+    return set(''.join(reader.text)) - set(' \t\r\n')
+
+
+def early_window_characters(path):
+    """The characters an early window (scripts/early-window.mjs) shows."""
+    with open(path, encoding='utf-8') as source:
+        window = json.load(source)
+    return shown_characters(window['markup'], window['style'])
+
+
+def page_characters(path):
+    """The characters a page template shows in its body."""
+    with open(path, encoding='utf-8') as source:
+        text = source.read()
+    return shown_characters(text[text.find('<body'):])
+
+
+def cut(characters, starts):
+    """The parts, in order, each (name, characters): 'latin', the start
+    parts, then 'cjk'. `starts` lists each page with the characters its
+    first paint shows, in the order their parts take them: a page's part,
+    'start-PAGE', holds the Chinese characters it shows that no part before
+    holds. A page left with fewer than SMALL_PART of them puts them in the
+    part those pages share, 'start', instead. Parts that would hold nothing
+    are left out."""
+    latin = sorted(ch for ch in characters if ord(ch) < CJK_FIRST)
+    left = {ch for ch in characters if ord(ch) >= CJK_FIRST}
+    own, shared = [], set()
+    for page, shown in starts:
+        taken = left & set(shown)
+        left -= taken
+        if len(taken) < SMALL_PART:
+            shared |= taken
+        else:
+            own.append((f'start-{page}', sorted(taken)))
+    parts = [('latin', latin)] + own + [('start', sorted(shared)), ('cjk', sorted(left))]
+    return [(name, held) for name, held in parts if held]
 
 
 def part_file(stem, part):
     return f'{stem}-{part}.woff2'
 
 
-def font_faces(family, stem, bold=False):
-    """The @font-face rules of one family and weight, a rule per part."""
-    rules = []
-    for part, (first, last) in PARTS.items():
-        rules.append(
-            '@font-face {\n'
+def unicode_range(code_points):
+    """A unicode-range value for the code points: runs as ranges."""
+    runs = []
+    for code in sorted(code_points):
+        if runs and runs[-1][1] == code - 1:
+            runs[-1][1] = code
+        else:
+            runs.append([code, code])
+    return ', '.join(f'U+{first:X}' if first == last else f'U+{first:X}-{last:X}' for first, last in runs)
+
+
+def font_face(family, file, code_points, bold=False):
+    """The @font-face rule of one part of one family and weight."""
+    return ('@font-face {\n'
             f'  font-family: "{family}";\n'
-            f'  src: url("{part_file(stem, part)}") format("woff2");\n'
+            f'  src: url("{file}") format("woff2");\n'
             f'  font-weight: {"bold" if bold else "normal"};\n'
             '  font-display: block;\n'
-            f'  unicode-range: U+{first:04X}-{last:04X};\n'
+            f'  unicode-range: {unicode_range(code_points)};\n'
             '}\n')
-    return ''.join(rules)

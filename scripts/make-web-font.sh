@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Usage: scripts/make-web-font.sh [OUTPUT_DIR]
+# Usage: scripts/make-web-font.sh [OUTPUT_DIR [EARLY_DIR]]
 # Makes the web fonts of the programs' Song face into OUTPUT_DIR
 # (build-web/fonts/ by default): AR PL UMing CN (its licence permits
 # redistribution) cut down to the characters the programs and the pages
 # show, as WOFF2; beside it the face's own bitmaps for 11 to 16 px as fonts
 # of whole-pixel squares (song-px-SIZE, and -bold), which draw small text as
 # crisply as the desktop does (scripts/make_bitmap_web_fonts.py). Every font
-# is cut into the parts of scripts/fonts.py, and fonts.css holds the
-# @font-face rules that name them with their ranges, for the site's style
-# sheet to begin with. The site's build runs it; it needs the [web]
+# is cut into the parts of scripts/fonts.py: Latin, a part for what each
+# page's first paint shows (the start page's text, and each program's window
+# as it stands at the start, from EARLY_DIR/PROGRAM.json, which
+# scripts/early-window.mjs writes), and the rest; fonts.css holds the
+# @font-face rules that name each part with its characters, for the site's
+# style sheet to begin with. The site's build runs it; it needs the [web]
 # packages, which scripts/build-site.sh installs. The characters are read
 # from the string literals of the program and core sources and from the
 # site's pages, so the fonts follow the code and the pages; printable ASCII
@@ -17,6 +20,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 output_dir=${1:-$here/build-web/fonts}
+early_dir=${2:-}
 face_file=/usr/share/fonts/truetype/arphic/uming.ttc
 face_name="AR PL UMing CN"
 # Every folder whose texts reach the screen.
@@ -26,8 +30,11 @@ source_folders=(seg7demo baudfind radixconv board51 mcs51 radixcore)
 python=/usr/bin/python3
 
 mkdir -p "$output_dir"
+# A part a former run made and this one does not must not reach the site.
+rm -f "$output_dir"/*.woff2
 characters=$(mktemp)
-trap 'rm -f "$characters"' EXIT
+parts=$(mktemp)
+trap 'rm -f "$characters" "$parts"' EXIT
 
 # The characters of every string literal (plain and raw) in the sources,
 # read token by token so that comments and character literals are passed
@@ -63,14 +70,32 @@ if [[ -z "$face_index" ]]; then
   exit 1
 fi
 
+# The parts: every character the fonts hold, cut by the first paint that
+# shows it.
+PYTHONPATH="$here/scripts" "$python" - "$characters" "$here/web/site/index.html.in" "$early_dir" > "$parts" <<'PYTHON'
+import glob, json, os, sys
+from fonts import cut, early_window_characters, page_characters
+characters_file, index_page, early_dir = sys.argv[1:4]
+characters = set(open(characters_file, encoding='utf-8').read())
+# The start page first: a first visit that does not open a program opens
+# it, and its text names every program, which is most of what the smaller
+# windows show. Then the windows, from the fewest characters up, so that a
+# window's part holds little a smaller one shows.
+windows = []
+if early_dir:
+    for path in sorted(glob.glob(os.path.join(early_dir, '*.json'))):
+        windows.append((os.path.splitext(os.path.basename(path))[0], early_window_characters(path)))
+windows.sort(key=lambda window: len(window[1]))
+starts = [('index', page_characters(index_page))] + windows
+json.dump([[name, ''.join(held)] for name, held in cut(characters, starts)], sys.stdout, ensure_ascii=False)
+PYTHON
+
 # The outline face, one file per part.
-PYTHONPATH="$here/scripts" "$python" - "$face_file" "$face_index" "$characters" "$output_dir" <<'PYTHON'
-import os, subprocess, sys, tempfile
-from fonts import PARTS, part_file
-face_file, face_index, characters_file, output_dir = sys.argv[1:5]
-characters = open(characters_file, encoding='utf-8').read()
-for part, (first, last) in PARTS.items():
-    wanted = ''.join(ch for ch in characters if first <= ord(ch) <= last)
+PYTHONPATH="$here/scripts" "$python" - "$face_file" "$face_index" "$parts" "$output_dir" <<'PYTHON'
+import json, os, subprocess, sys, tempfile
+from fonts import part_file
+face_file, face_index, parts_file, output_dir = sys.argv[1:5]
+for part, wanted in json.load(open(parts_file, encoding='utf-8')):
     with tempfile.NamedTemporaryFile('w', encoding='utf-8', suffix='.txt') as text:
         text.write(wanted)
         text.flush()
@@ -80,20 +105,30 @@ for part, (first, last) in PARTS.items():
                         f'--output-file={path}'], check=True)
     print(f'{len(wanted)} characters, {os.path.getsize(path)} bytes: {path}')
 PYTHON
-PYTHONPATH="$here/scripts" "$python" "$here/scripts/make_bitmap_web_fonts.py" "$face_file" "$face_index" "$characters" "$output_dir"
+PYTHONPATH="$here/scripts" "$python" "$here/scripts/make_bitmap_web_fonts.py" "$face_file" "$face_index" "$parts" "$output_dir"
 
-# The rules that name every part with its range.
-PYTHONPATH="$here/scripts" "$python" - "$output_dir" <<'PYTHON'
-import os, re, sys
-from fonts import font_faces
-output_dir = sys.argv[1]
+# The rules that name every part with the characters its file holds, in
+# the order of the parts.
+PYTHONPATH="$here/scripts" "$python" - "$output_dir" "$parts" <<'PYTHON'
+import json, os, re, sys
+from fontTools.ttLib import TTFont
+from fonts import font_face, part_file
+output_dir, parts_file = sys.argv[1:3]
+parts = [part for part, _ in json.load(open(parts_file, encoding='utf-8'))]
 sizes = sorted({int(match.group(1)) for name in os.listdir(output_dir)
                 for match in [re.fullmatch(r'song-px-(\d+)-latin\.woff2', name)] if match})
-rules = ['/* Written by scripts/make-web-font.sh: every font part with its range. */\n',
-         font_faces('TkSong', 'song')]
+rules = ['/* Written by scripts/make-web-font.sh: every font part with the characters it holds. */\n']
+def faces(family, stem, bold=False):
+    for part in parts:
+        name = part_file(stem, part)
+        if os.path.exists(os.path.join(output_dir, name)):
+            held = TTFont(os.path.join(output_dir, name)).getBestCmap()
+            rules.append(font_face(family, name, held, bold))
+    rules.append('')
+faces('TkSong', 'song')
 for size in sizes:
-    rules.append(font_faces(f'TkSongPx{size}', f'song-px-{size}'))
-    rules.append(font_faces(f'TkSongPx{size}', f'song-px-{size}-bold', bold=True))
+    faces(f'TkSongPx{size}', f'song-px-{size}')
+    faces(f'TkSongPx{size}', f'song-px-{size}-bold', bold=True)
 with open(os.path.join(output_dir, 'fonts.css'), 'w', encoding='utf-8') as css:
     css.write('\n'.join(rules))
 PYTHON

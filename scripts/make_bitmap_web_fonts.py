@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Turns the Song face's own bitmaps into web fonts, one per pixel size.
 
-Usage: make_bitmap_web_fonts.py FACE_FILE FACE_INDEX CHARACTERS_FILE OUTPUT_DIR
+Usage: make_bitmap_web_fonts.py FACE_FILE FACE_INDEX PARTS_FILE OUTPUT_DIR
 
 At 11 to 16 px the desktop draws the Song stand-in from the 1-bit bitmaps
 the face carries, which is what makes its small text crisp. Browsers do not
@@ -14,13 +14,15 @@ so that the browser does not embolden on its own.
 
 Writes song-px-SIZE and song-px-SIZE-bold for every size the face has
 bitmaps of, holding the characters it has bitmaps for, each in the parts
-of fonts.py (PART.woff2 files) that a style sheet names with their ranges,
-so that a page fetches only the parts its text needs.
+of fonts.py (PARTS_FILE: a JSON list of [part, characters], from
+make-web-font.sh), a PART.woff2 file for each part the size has a bitmap
+of, so that a page fetches only the parts its text needs.
 """
+import json
 import os
 import sys
 
-from fonts import PARTS, part_file
+from fonts import part_file
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -100,6 +102,8 @@ def outline(metrics, rows):
 
 
 def build(face, size, ascent, descent, glyphs, characters, bold, path):
+    """Writes the font of `characters` that the strike has, if it has any;
+    returns how many it has."""
     cmap_of_face = face.getBestCmap()
     cmap = {}
     outlines = {'.notdef': TTGlyphPen(None).glyph()}
@@ -116,6 +120,8 @@ def build(face, size, ascent, descent, glyphs, characters, bold, path):
         outlines[glyph_name] = outline(metrics, rows)
         advance = metrics.horiAdvance + (1 if bold else 0)
         advances[glyph_name] = (advance * UNITS_PER_PIXEL, metrics.horiBearingX * UNITS_PER_PIXEL)
+    if not cmap:
+        return 0
     family = f'TkSongPx{size}'
     builder = FontBuilder(size * UNITS_PER_PIXEL, isTTF=True)
     builder.setupGlyphOrder(list(outlines))
@@ -142,21 +148,22 @@ def build(face, size, ascent, descent, glyphs, characters, bold, path):
 
 
 def main():
-    face_file, face_index, characters_file, output_dir = sys.argv[1:5]
+    face_file, face_index, parts_file, output_dir = sys.argv[1:5]
     face = TTCollection(face_file).fonts[int(face_index)]
-    with open(characters_file, encoding='utf-8') as source:
-        characters = sorted(set(source.read()))
+    with open(parts_file, encoding='utf-8') as source:
+        parts = json.load(source)
     os.makedirs(output_dir, exist_ok=True)
     for strike_index, strike in enumerate(face['EBLC'].strikes):
         table = strike.bitmapSizeTable
         size = table.ppemY
         glyphs = strike_glyphs(face, strike_index)
         for bold in (False, True):
-            for part, (first, last) in PARTS.items():
+            for part, wanted in parts:
                 path = os.path.join(output_dir, part_file(f'song-px-{size}{"-bold" if bold else ""}', part))
-                wanted = [character for character in characters if first <= ord(character) <= last]
-                count = build(face, size, table.hori.ascender, table.hori.descender, glyphs, wanted, bold, path)
-                print(f'{count} characters, {os.path.getsize(path)} bytes: {path}')
+                count = build(face, size, table.hori.ascender, table.hori.descender, glyphs, sorted(wanted), bold,
+                              path)
+                if count:
+                    print(f'{count} characters, {os.path.getsize(path)} bytes: {path}')
 
 
 main()
