@@ -74,8 +74,10 @@ def main():
             "TITLE": program, "VERSION": query, "DESCRIPTION": descriptions[program],
             "HEAD": head(f"{program}-icon.png") + f"\n<style>{style}</style>",
             "STYLE_HASH": f" 'sha256-{style_hash}'", "WINDOW": window["markup"],
-            "SCRIPTS": f'<script src="site.js{query}" data-program="{program}"></script>\n'
-                       f'<script src="{program}.js{query}"></script>'}), encoding="utf-8")
+            # The page's script places the window (place.js) and fetches
+            # the program's once the window is painted (site.js).
+            "SCRIPTS": f'<script src="place.js{query}"></script>\n'
+                       f'<script src="site.js{query}" data-program="{program}"></script>'}), encoding="utf-8")
 
     hashes = {name: sha256(site / name) for name in files + pages}
     (site / WORKER).write_text(fill(templates / f"{WORKER}.in", {

@@ -1,13 +1,20 @@
 // The site's side of every page, loaded ahead of a program: the window the
 // page carries is placed while the program loads, the program's files come
 // from the same build as the page, a program that cannot be loaded says so,
-// and the service worker keeps the site for use offline. The build puts the
-// window's placement (toolkit/web/place.js) ahead of this file.
+// and the service worker keeps the site for use offline. A program's page
+// loads the window's placement (place.js, from toolkit/web/) ahead of this
+// file.
 (function () {
   'use strict';
 
   // The build the page belongs to, as the page asked for this script.
   const version = new URL(document.currentScript.src).search;
+  // How long browsers hide text whose font is still on its way
+  // (font-display: block) before they draw it in another face.
+  const FONT_PATIENCE_MS = 3000;
+  // How long after the fonts came the page waits to hear that their paint
+  // was shown.
+  const SHOWN_PATIENCE_MS = 500;
 
   function showFailure() {
     const failed = document.getElementById('failed');
@@ -29,6 +36,15 @@
     // A window with a narrow arrangement is measured in both, and shows the
     // one the program will choose.
     const roomWidth = document.documentElement.clientWidth, roomHeight = window.innerHeight;
+    // Laid out from the first in the face it will be drawn in, as far as
+    // the room tells before anything is measured (the outlines, unless the
+    // window fits where the bitmaps come out crisp): laying it out fetches
+    // that face's fonts, and measuring it in the other would fetch that
+    // one's too. The controls' places do not follow their text.
+    const guess = tkPlace.arrange(roomWidth, roomHeight,
+      { width: Number(early.dataset.outerWidth), height: Number(early.dataset.outerHeight), least: 0 },
+      early.dataset.narrowWidth ? { width: Number(early.dataset.narrowWidth), height: Number(early.dataset.narrowHeight), least: 0 } : null);
+    early.classList.toggle('tk-outline-text', !tkPlace.bitmapsCrisp((window.devicePixelRatio || 1) * guess.placed.scale));
     early.classList.add('tk-placed');
     const normal = {
       width: Number(early.dataset.outerWidth), height: Number(early.dataset.outerHeight),
@@ -63,26 +79,40 @@
   const module = window.Module = window.Module || {};
   module.locateFile = function (file, prefix) { return prefix + file + version; };
 
-  // The module is fetched and compiled from here, while the program's
-  // script is still on its way, instead of once that script has run.
+  // The program's script and WebAssembly are fetched once the window the
+  // page carries is painted with its fonts, not beside them: on a slow
+  // network they would share it with the fonts that the painting waits
+  // for, and the window would show later for them. The module is fetched
+  // and compiled from here, while the program's script is on its way.
+  // `arrived` settles once both have come (or failed to).
   const program = document.currentScript.dataset.program;
-  if (program && window.WebAssembly) {
-    const url = program + '.wasm' + version;
-    const fetched = function () { return fetch(url, { credentials: 'same-origin' }); };
-    const compiled = (WebAssembly.compileStreaming
-      ? WebAssembly.compileStreaming(fetched()).catch(function () {
-        // A server that sends the module under another type: compiled
-        // from its bytes instead.
-        return fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
-      })
-      : fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile));
-    compiled.catch(function () {});  // reported when the program asks for it
-    module.instantiateWasm = function (imports, receive) {
-      compiled.then(function (compiledModule) { return WebAssembly.instantiate(compiledModule, imports); })
-        .then(function (instance) { receive(instance); }, showFailure);
-      return {};
-    };
-  }
+  const arrived = !program ? Promise.resolve() : new Promise(function (settled) {
+    afterEarlyPaint(function () {
+      let compiled = Promise.resolve();
+      if (window.WebAssembly) {
+        const url = program + '.wasm' + version;
+        const fetched = function () { return fetch(url, { credentials: 'same-origin' }); };
+        compiled = (WebAssembly.compileStreaming
+          ? WebAssembly.compileStreaming(fetched()).catch(function () {
+            // A server that sends the module under another type: compiled
+            // from its bytes instead.
+            return fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
+          })
+          : fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile));
+        compiled.catch(function () {});  // reported when the program asks for it
+        module.instantiateWasm = function (imports, receive) {
+          compiled.then(function (compiledModule) { return WebAssembly.instantiate(compiledModule, imports); })
+            .then(function (instance) { receive(instance); }, showFailure);
+          return {};
+        };
+      }
+      const script = document.createElement('script');
+      const loaded = new Promise(function (done) { script.onload = script.onerror = done; });
+      script.src = program + '.js' + version;
+      document.body.appendChild(script);
+      Promise.all([compiled.catch(function () {}), loaded]).then(function () { settled(); });
+    });
+  });
   // Whatever stops the program before its window shows (a script or its
   // WebAssembly that could not be fetched, a start that aborted) leaves a
   // message instead of an empty page.
@@ -90,10 +120,49 @@
   window.addEventListener('error', showFailure, true);
   window.addEventListener('unhandledrejection', showFailure);
 
+  // Once the window the page carries is on the screen with its fonts: the
+  // fonts in (or the time browsers hide text for a font on its way past),
+  // then the paint they bring shown. Chromium reports when text it paints
+  // is shown (largest-contentful-paint), and a window's text is its
+  // largest content: a report of text shown after the last font came;
+  // other engines two frames on. A program started before that report would keep
+  // the page's thread from taking it, and the program's own window, not
+  // this one, would count as the first shown.
+  function afterEarlyPaint(run) {
+    let started = false;
+    const start = function () {
+      if (started) return;
+      started = true;
+      run();
+    };
+    const shown = function () {
+      const fontsIn = Math.max(0, ...performance.getEntriesByType('resource')
+        .filter(function (entry) { return /\.woff2$/.test(new URL(entry.name).pathname); })
+        .map(function (entry) { return entry.responseEnd; }));
+      const entryTypes = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+      if (entryTypes.includes('largest-contentful-paint')) {
+        new PerformanceObserver(function (list, observer) {
+          // Text (no picture's address) shown after the last font came.
+          if (!list.getEntries().some(function (entry) { return !entry.url && entry.startTime >= fontsIn; })) return;
+          observer.disconnect();
+          start();
+        }).observe({ type: 'largest-contentful-paint', buffered: true });
+        // A window whose text is no larger than what was shown before.
+        setTimeout(start, SHOWN_PATIENCE_MS);
+      } else {
+        requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(start, 0); }); });
+      }
+    };
+    if (document.fonts && document.fonts.ready) document.fonts.ready.then(shown);
+    else shown();
+    setTimeout(start, FONT_PATIENCE_MS);
+  }
+
   // The worker fetches and hashes the whole site: only once the page has
-  // painted its content and the browser is idle, so that a first visit
-  // shows its window no later for it. A page that never paints (no paint
-  // timing in this browser) registers a few seconds after it has loaded.
+  // painted its content, a program's page has its program's files, and the
+  // browser is idle, so that a first visit shows its window and starts its
+  // program no later for it. A page that never paints (no paint timing in
+  // this browser) registers a few seconds after it has loaded.
   function afterFirstPaint(run) {
     let started = false;
     const start = function () {
@@ -115,7 +184,9 @@
 
   if ('serviceWorker' in navigator) {
     afterFirstPaint(function () {
-      navigator.serviceWorker.register('sw.js').catch(function () {
+      arrived.then(function () {
+        return navigator.serviceWorker.register('sw.js');
+      }).catch(function () {
         // Without a worker the site still works online: nothing to tell.
       });
     });
