@@ -623,16 +623,22 @@ Session* CurrentSession() { return TheSession().get(); }
 
 void ReleaseSession() { TheSession().reset(); }
 
+namespace {
+
+// The learner's own program runs at the learner's crystal, not at the one
+// an example set: what the load message says of it ("" for nothing).
+ByteText LearnersCrystalBack(Session& session) {
+  if (!session.fromExample || session.board.crystal() == session.learnerCrystal) return {};
+  session.board.SetCrystal(session.learnerCrystal);
+  tk::SetText(ControlNames().crystal, Format("%.0f", session.learnerCrystal));
+  return "（例程用的晶振已换回）"_gbk;
+}
+
+}  // namespace
+
 void LoadProgram(const ByteText& name, std::string_view file) {
   Session& session = S();
-  // The learner's own program runs at the learner's crystal, not at the
-  // one an example set.
-  ByteText crystal;
-  if (session.fromExample && session.board.crystal() != session.learnerCrystal) {
-    session.board.SetCrystal(session.learnerCrystal);
-    tk::SetText(ControlNames().crystal, Format("%.0f", session.learnerCrystal));
-    crystal = "（例程用的晶振已换回）"_gbk;
-  }
+  const ByteText crystal = LearnersCrystalBack(session);
   ByteText extra;
   if (!LoadHex(name, file, extra)) return;
   session.fromExample = false;
@@ -648,12 +654,7 @@ void ShowBoardMessage(const ByteText& message) { ShowMessage(message); }
 
 bool LoadBuiltProgram(const ByteText& name, std::string_view ihx, std::string_view cdb) {
   Session& session = S();
-  ByteText crystal;
-  if (session.fromExample && session.board.crystal() != session.learnerCrystal) {
-    session.board.SetCrystal(session.learnerCrystal);
-    tk::SetText(ControlNames().crystal, Format("%.0f", session.learnerCrystal));
-    crystal = "（例程用的晶振已换回）"_gbk;
-  }
+  const ByteText crystal = LearnersCrystalBack(session);
   ByteText extra;
   if (!LoadHex(name, ihx, extra)) return false;
   session.fromExample = false;

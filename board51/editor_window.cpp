@@ -177,14 +177,19 @@ bool LinesUsable(const Session& session) {
   return false;
 }
 
+// The code of the learner's line, for `what` to be done there; -1, said
+// why, when there is none.
+long CodeOfLine(const Session& session, int line, const ByteText& what) {
+  if (!LinesUsable(session)) return -1;
+  const long address = LineAddress(session, line);
+  if (address < 0) ShowBoardMessage("第 "_gbk + Number(line) + " 行没有生成代码，不能"_gbk + what + "。"_gbk);
+  return address;
+}
+
 void ToggleLineBreakpoint(int line) {
   Session& session = S();
-  if (!LinesUsable(session)) return;
-  const long address = LineAddress(session, line);
-  if (address < 0) {
-    ShowBoardMessage("第 "_gbk + Number(line) + " 行没有生成代码，不能在这里设断点。"_gbk);
-    return;
-  }
+  const long address = CodeOfLine(session, line, "在这里设断点"_gbk);
+  if (address < 0) return;
   const auto at = static_cast<std::uint16_t>(address);
   const bool on = !session.board.breakpoint(at);
   session.board.SetBreakpoint(at, on);
@@ -197,14 +202,8 @@ void ToggleLineBreakpoint(int line) {
 }
 
 void RunToLine(int line) {
-  Session& session = S();
-  if (!LinesUsable(session)) return;
-  const long address = LineAddress(session, line);
-  if (address < 0) {
-    ShowBoardMessage("第 "_gbk + Number(line) + " 行没有生成代码，不能运行到这里。"_gbk);
-    return;
-  }
-  RunBoardTo(static_cast<std::uint16_t>(address));
+  const long address = CodeOfLine(S(), line, "运行到这里"_gbk);
+  if (address >= 0) RunBoardTo(static_cast<std::uint16_t>(address));
 }
 
 void ShowMessages(const std::vector<BuildMessage>& messages, const ByteText& heading) {
