@@ -23,6 +23,8 @@
   // The folder a build runs in; like the desktop's temporary folder it holds
   // the source file alone when a build starts.
   const WORK_DIR = '/tmp/build';
+  // What of sdcc-files.bin each tool reads, by a part of the path.
+  const FILES_READ = { sdcpp: '/include/', sdld: '/lib/' };
   const FACTORY_NAMES = {
     sdcc: 'createSdcc',
     sdcpp: 'createSdcpp',
@@ -218,9 +220,14 @@
       module.ENV.PATH = BIN_DIR;
       FS.mkdirTree(BIN_DIR);
       for (const name of TOOLS) FS.writeFile(BIN_DIR + '/' + name, '', { mode: 0o755 });
+      // Each tool gets the files it reads: the preprocessor Debian's headers,
+      // the linker its libraries; the driver and the assembler only find
+      // their folders. They read them and never write them, so the
+      // instances share the bytes instead of copying them each run.
+      const reads = FILES_READ[tool];
       for (const file of this.files) {
         FS.mkdirTree(dirname(file.path));
-        FS.writeFile(file.path, file.data);
+        if (reads && file.path.includes(reads)) FS.writeFile(file.path, file.data, { canOwn: true });
       }
       FS.mkdirTree(WORK_DIR);
       FS.chdir(WORK_DIR);
