@@ -181,6 +181,8 @@
       this.modules = modules;
       this.factories = factories;
       this.files = files;
+      // The folders that hold them, each once: made anew in every instance.
+      this.folders = [...new Set(files.map((file) => dirname(file.path)))];
       this.messages = null;
     }
 
@@ -225,8 +227,8 @@
       // their folders. They read them and never write them, so the
       // instances share the bytes instead of copying them each run.
       const reads = FILES_READ[tool];
+      for (const folder of this.folders) FS.mkdirTree(folder);
       for (const file of this.files) {
-        FS.mkdirTree(dirname(file.path));
         if (reads && file.path.includes(reads)) FS.writeFile(file.path, file.data, { canOwn: true });
       }
       FS.mkdirTree(WORK_DIR);
