@@ -1,22 +1,24 @@
 // Figures of the web build, in the system's headless Chromium, each beside
-// its floor from the same run: what a first visit to a page fetches, how
-// soon its window is painted on a first visit and on a repeat visit served
-// by the service worker against an empty page with one canvas, how long
-// real key releases in radixconv take at the median and at the worst, and
-// how a million-character paste is taken against a plain page that writes
-// texts of the same lengths into plain inputs, and the board's processor use
-// running 例2 in real time at 12 MHz against a page with nothing but a
-// requestAnimationFrame loop and against the same board keeping no history,
-// the frames from a held key to the lamps' change, and one step back at any
-// point of the last minute against one step forward there. Prints one table.
+// its floor from the same run: what a first visit to a page fetches, as
+// Lighthouse counts it, how soon its window is painted on a first visit
+// and on a repeat visit served by the service worker against an empty page
+// with one canvas, how long real key releases in radixconv take at the
+// median and at the worst, and how a million-character paste is taken
+// against a plain page that writes texts of the same lengths into plain
+// inputs, and the board's processor use running 例2 in real time at 12 MHz
+// against a page with nothing but a requestAnimationFrame loop and against
+// the same board keeping no history, the frames from a held key to the
+// lamps' change, and one step back at any point of the last minute against
+// one step forward there. Prints one table.
 //
 // Usage: node bench/web_bench.mjs SITE_DIR [SECTION...]
 // where a section is transfer, paint, keys, paste or board; all five by
 // default.
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { launchBrowser, serveSite } from '../tests/browser/harness.mjs';
+import { PHONE } from '../tests/browser/lighthouse-run.mjs';
+import { serveReal } from '../tests/browser/real-server.mjs';
 
 const siteDir = path.resolve(process.argv[2] || 'build-web/site');
 const programs = ['seg7demo', 'baudfind', 'radixconv', 'board51'];
@@ -36,44 +38,77 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// Everything one program page fetches on a first visit, compressed as a web
-// server would send it; and the whole site, which the service worker then
-// keeps for use offline.
-function compressedSize(files) {
-  let raw = 0;
-  let compressed = 0;
-  for (const file of files) {
-    const bytes = fs.readFileSync(path.join(siteDir, file));
-    raw += bytes.length;
-    // Fonts and pictures are compressed already; servers send them as they are.
-    compressed += /\.(woff2|png)$/.test(file) ? bytes.length : zlib.gzipSync(bytes, { level: 9 }).length;
+// A first visit's transfer as Lighthouse counts it (its "total byte
+// weight"): every request the page makes while it loads, at the bytes that
+// came over the network (headers and the body as sent: brotli from the
+// site's own server, nginx, which a browser takes on the loopback address),
+// on Lighthouse's phone, until the network has been quiet for a while
+// (Lighthouse waits for a second of quiet after the load). A browser of
+// its own each time, whose profile has never seen the site, and the page
+// in its own profile, not a private one: as in Lighthouse's, the browser
+// then fetches the page's manifest and icon to see whether the site can be
+// installed, which it does not in a private profile. What the service
+// worker then fetches of the site is its own, not the page's: Lighthouse
+// does not count it, and it is counted apart below.
+const QUIET_MS = 2000;
+
+async function firstVisitTransfer(url) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.emulate(PHONE);
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    const requests = new Map();
+    let lastActivity = Date.now();
+    const seen = (requestId) => {
+      lastActivity = Date.now();
+      return requests.get(requestId);
+    };
+    session.on('Network.requestWillBeSent', ({ requestId, request }) => {
+      seen(requestId);
+      // A data: address is part of what holds it, as Lighthouse has it.
+      if (!request.url.startsWith('data:')) requests.set(requestId, { sent: 0, unpacked: 0 });
+    });
+    session.on('Network.dataReceived', ({ requestId, dataLength }) => {
+      const request = seen(requestId);
+      if (request) request.unpacked += dataLength;
+    });
+    session.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
+      const request = seen(requestId);
+      if (request) request.sent = encodedDataLength;
+    });
+    session.on('Network.loadingFailed', ({ requestId }) => seen(requestId));
+    await page.goto(url, { waitUntil: 'load' });
+    while (Date.now() - lastActivity < QUIET_MS) await new Promise((resolve) => setTimeout(resolve, 100));
+    const counted = [...requests.values()].filter((request) => request.sent > 0);
+    return {
+      sent: counted.reduce((sum, request) => sum + request.sent, 0),
+      unpacked: counted.reduce((sum, request) => sum + request.unpacked, 0),
+      requests: counted.length,
+    };
+  } finally {
+    await browser.close();
   }
-  return { raw, compressed };
 }
 
-// The files a first visit to a page fetches, from the page's own requests
-// in a fresh profile until its fonts are in (the service worker's
-// precaching of the rest of the site comes after, and counts apart).
-async function transferSize(browser, url) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const files = new Set();
-  page.on('requestfinished', (request) => {
-    const name = new URL(request.url()).pathname.slice(1);
-    if (request.url().startsWith(new URL(url).origin) && name !== '') files.add(name);
-  });
-  await page.goto(url, { waitUntil: 'load' });
-  await page.waitForSelector('.tk-window', { visible: true });
-  await page.evaluate(() => document.fonts.ready);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  await context.close();
-  return { ...compressedSize([...files].filter((file) => file !== 'sw.js')), files: files.size };
-}
-
-function siteSize() {
-  // NAME.gz and NAME.br are NAME as the server sends it, not more files.
-  return compressedSize(fs.readdirSync(siteDir, { recursive: true })
-    .filter((file) => fs.statSync(path.join(siteDir, file)).isFile() && !/\.(gz|br)$/.test(file)));
+// What the service worker then fetches of the site at once (all but what
+// it keeps only once a page asks for it), as the site's server sends it to
+// a browser that takes brotli: NAME.br where the build wrote one.
+function workerFetches() {
+  const worker = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
+  const files = JSON.parse(/const FILES = (\{.*?\});/s.exec(worker)[1]);
+  const lazy = JSON.parse(/const LAZY = (\[.*?\]);/s.exec(worker)[1].replace(/'/g, '"'));
+  const isLazy = (name) => lazy.some((entry) => (entry.endsWith('/') ? name.startsWith(entry) : name === entry));
+  let sent = 0;
+  let unpacked = 0;
+  const kept = Object.keys(files).filter((name) => !isLazy(name));
+  for (const name of kept) {
+    const file = path.join(siteDir, name);
+    unpacked += fs.statSync(file).size;
+    sent += fs.statSync(fs.existsSync(`${file}.br`) ? `${file}.br` : file).size;
+  }
+  return { sent, unpacked, files: kept.length };
 }
 
 // Navigation to the first paint with content, in milliseconds: a first
@@ -550,14 +585,21 @@ const rows = [];
 const paintRatios = new Map();  // program: median ratios of its first and repeat visits
 try {
   if (sections.includes('transfer')) {
-    for (const program of programs) {
-      const { raw, compressed, files } = await transferSize(browser, `${site.origin}/${program}.html`);
-      rows.push([`${program}: first visit transfer, compressed`, `${(compressed / 1024).toFixed(0)} KB`,
-        `${(raw / 1024).toFixed(0)} KB raw, ${files} files`, '-', compressed <= 200 * 1024 ? 'met' : 'MISSED', '<= 200 KB']);
+    const server = await serveReal(siteDir);
+    try {
+      for (const page of ['index', ...programs]) {
+        const { sent, unpacked, requests } = await firstVisitTransfer(`${server.origin}/${page}.html`);
+        rows.push([`${page}: first visit transfer, as Lighthouse counts it`, `${(sent / 1024).toFixed(1)} KB`,
+          `${(unpacked / 1024).toFixed(0)} KB unpacked, ${requests} requests`, '-',
+          sent <= 200 * 1024 ? 'met' : 'MISSED', '<= 200 KB']);
+      }
+    } finally {
+      await server.stop();
     }
-    const whole = siteSize();
-    rows.push(['site: kept for offline use after a visit', `${(whole.compressed / 1024).toFixed(0)} KB`,
-      `${(whole.raw / 1024).toFixed(0)} KB raw`, '-', '-', 'fetched by the worker after the paint']);
+    const worker = workerFetches();
+    rows.push(['site: fetched by the worker after a first visit', `${(worker.sent / 1024).toFixed(0)} KB`,
+      `${(worker.unpacked / 1024).toFixed(0)} KB unpacked, ${worker.files} files`, '-', '-',
+      'after the program has come']);
   }
   if (sections.includes('paint')) {
     // Each round takes every program in turn, each beside a floor of its

@@ -1,9 +1,11 @@
 // Lighthouse's performance score of every page in the mobile profile (a
 // phone on a slow network, simulated), as the site's own server sends it
-// (scripts/serve-site.sh, nginx: gzip, caching headers), beside the floor
+// (scripts/serve-site.sh, nginx: brotli, caching headers), beside the floor
 // of the same run: the same folder served by Python's http.server, as
-// ./run.sh web served it before, files as they are. The median of ROUNDS
-// (3) runs of each, the two servers taking turns. Prints rows of
+// ./run.sh web served it before, files as they are; and Lighthouse's own
+// count of the first visit's transfer ("total byte weight"), which the
+// transfer section of bench/web_bench.mjs counts the same way. The median
+// of ROUNDS (3) runs of each, the two servers taking turns. Prints rows of
 // bench/web_run.sh's table.
 //
 // Usage: node bench/web_lighthouse.mjs SITE_DIR
@@ -40,13 +42,23 @@ try {
   for (const page of pages) {
     const measured = [];
     const floors = [];
+    const bytes = [];
+    const floorBytes = [];
     for (let round = 0; round < rounds; ++round) {
-      measured.push(score(await audit(chrome, `${server.origin}/${page}.html`, ['performance']), 'performance'));
-      floors.push(score(await audit(chrome, `${floorOrigin}/${page}.html`, ['performance']), 'performance'));
+      const report = await audit(chrome, `${server.origin}/${page}.html`, ['performance']);
+      measured.push(score(report, 'performance'));
+      bytes.push(report.audits['total-byte-weight'].numericValue);
+      const floorReport = await audit(chrome, `${floorOrigin}/${page}.html`, ['performance']);
+      floors.push(score(floorReport, 'performance'));
+      floorBytes.push(floorReport.audits['total-byte-weight'].numericValue);
     }
     const ours = median(measured);
     rows.push([`${page}: Lighthouse performance, mobile`, `${ours} (${Math.min(...measured)}-${Math.max(...measured)})`,
       `${median(floors)} (${Math.min(...floors)}-${Math.max(...floors)})`, '-', ours >= 100 ? 'met' : 'MISSED', '100']);
+    const sent = median(bytes);
+    rows.push([`${page}: first visit transfer, Lighthouse's own count`, `${(sent / 1024).toFixed(1)} KB`,
+      `${(median(floorBytes) / 1024).toFixed(0)} KB from Python's server`, '-', sent <= 200 * 1024 ? 'met' : 'MISSED',
+      '<= 200 KB']);
   }
 } finally {
   chrome.kill();

@@ -4,6 +4,21 @@
 // simulated).
 import lighthouse from 'lighthouse';
 import * as chromeLauncher from 'chrome-launcher';
+import * as constants from 'lighthouse/core/config/constants.js';
+
+// The phone Lighthouse's mobile profile emulates (its screen and browser),
+// as puppeteer's page.emulate takes it: for figures that count what
+// Lighthouse counts.
+export const PHONE = {
+  viewport: {
+    width: constants.screenEmulationMetrics.mobile.width,
+    height: constants.screenEmulationMetrics.mobile.height,
+    deviceScaleFactor: constants.screenEmulationMetrics.mobile.deviceScaleFactor,
+    isMobile: true,
+    hasTouch: true,
+  },
+  userAgent: constants.userAgents.mobile,
+};
 
 // On top of chrome-launcher's own flags, which already keep the browser
 // off the network in the background (no updates, sync or field trials):
