@@ -24,11 +24,12 @@ out=$1
 source "$here/scripts/web-env.sh"
 
 tools=(sdcc sdcpp sdas8051 sdld)
-# Applied in this order to Debian's source (see each file's head):
-# sdcc hands the command lines it would run to the page; evaluates call
-# arguments and tests one overflow as Debian's GCC build does, since the
-# same program must give the same code whichever compiler built sdcc.
-patches=("$here"/scripts/sdcc-wasm/{run-tools-in-browser,gcc-argument-order,gcc-int-overflow-warning}.patch)
+# Applied in this order to Debian's source (see each file's head): sdcc
+# hands the command lines it would run to the page; evaluates call arguments
+# and tests one overflow as Debian's GCC build does, and holds 64-bit
+# literals where Debian's 64-bit long held them, since the same program must
+# give the same code whichever compiler and host built sdcc.
+patches=("$here"/scripts/sdcc-wasm/{run-tools-in-browser,gcc-argument-order,gcc-int-overflow-warning,lp64-literals}.patch)
 version=$(dpkg-query -W -f='${Version}' sdcc)
 libraries_version=$(dpkg-query -W -f='${Version}' sdcc-libraries)
 if [[ "$version" != "$libraries_version" ]]; then

@@ -162,9 +162,10 @@ describe('the board examples build to the native HEX and debug files', () => {
   }
 });
 
-// Debian built sdcc with GCC, Emscripten builds it with clang, and C leaves
-// some of sdcc's own behaviour to the compiler: these programs came out
-// different until scripts/sdcc-wasm/ spelled GCC's behaviour out.
+// Debian built sdcc with GCC on a 64-bit host, Emscripten builds it with
+// clang for a 32-bit one, and C leaves some of sdcc's own behaviour to the
+// compiler and the host: these programs came out different until
+// scripts/sdcc-wasm/ spelled Debian's behaviour out.
 const COMPILER_SENSITIVE = [
   {
     // sdcc numbers the operands of + as it evaluates the arguments that
@@ -184,9 +185,19 @@ const COMPILER_SENSITIVE = [
     name: 'a constant product past the host int',
     source: 'int r;\nvoid main(void) { r = (signed short) -1 * (unsigned short) 0xfffffff7 == 9u; }\n',
   },
+  {
+    // The upper half of a 64-bit literal, which the host's long held.
+    name: 'or and exclusive or of a long long with literals',
+    source: 'unsigned long long j;\nvoid main(void) { j |= 7; j ^= 0x100000000ull; }\n',
+  },
+  {
+    name: 'floating constants past 32 bits made integers',
+    source: 'unsigned long long x = 1e10;\nlong long y;\nunsigned long z;\n' +
+      'void main(void) { y = (long long) 3e12 + x; x = 5000000000.0; z = 5e9; }\n',
+  },
 ];
 
-describe('programs that tell a GCC-built sdcc from a clang-built one build as natively', () => {
+describe('programs that tell Debian\'s sdcc from one built otherwise build as natively', () => {
   for (const program of COMPILER_SENSITIVE) {
     test(program.name, async () => {
       const source = Buffer.from(program.source);
