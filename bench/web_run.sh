@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the site (scripts/build-site.sh) and prints the web build's figures
 # in the system's headless Chromium (bench/web_bench.mjs), each beside its
-# floor from the same run: a first visit's transfer, navigation to the
-# window's first paint (first and repeat visit) against an empty page with
+# floor from the same run: a first visit's transfer as Lighthouse counts it
+# (every page, from the site's own server), navigation to the window's
+# first paint (first and repeat visit) against an empty page with
 # one canvas, 100 key releases in radixconv's 输入10, a million-character
 # paste into each field against a plain page that writes the same lengths,
 # and the board's processor use running 例2 at 12 MHz against a page with
@@ -12,8 +13,9 @@
 # forward there; a classroom's 60 first and 60 repeat visits at once
 # against the site's own server, beside Python's http.server
 # (bench/web_load.sh); and Lighthouse's mobile performance score of every
-# page from that server, beside the same pages from Python's
-# (bench/web_lighthouse.mjs); and the board's compiler: example 2 built in
+# page from that server, beside the same pages from Python's, with its own
+# count of each first visit's transfer (bench/web_lighthouse.mjs); and the
+# board's compiler: example 2 built in
 # the page's worker against Debian's native SDCC, and what a first use of
 # the editor and the compiler transfers (bench/web_sdcc.mjs). Arguments name
 # the sections to run (transfer, paint, keys, paste, board, load,
