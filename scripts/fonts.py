@@ -57,9 +57,9 @@ class _Shown(html.parser.HTMLParser):
 
 def shown_characters(markup, style=''):
     """The characters a first paint of `markup` draws: `style` may hide
-    elements by id (#id { display: none }), as an early window's sheet
-    hides the pages behind its tabs."""
-    hidden_ids = set(re.findall(r'#([\w-]+)\s*\{[^}]*display:\s*none', style))
+    elements by id (a rule of the id alone, #id { display: none }), as an
+    early window's sheet hides the pages behind its tabs."""
+    hidden_ids = set(re.findall(r'(?:^|\})\s*#([\w-]+)\s*\{[^}]*display:\s*none', style))
     reader = _Shown(hidden_ids)
     reader.feed(markup)
     reader.close()
