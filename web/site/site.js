@@ -125,9 +125,9 @@
   // then the paint they bring shown. Chromium reports when text it paints
   // is shown (largest-contentful-paint), and a window's text is its
   // largest content: a report of text shown after the last font came;
-  // other engines two frames on. A program started before that report would keep
-  // the page's thread from taking it, and the program's own window, not
-  // this one, would count as the first shown.
+  // other engines two frames on. A program started before that report
+  // would keep the page's thread from taking it, and the program's own
+  // window, not this one, would count as the largest paint.
   function afterEarlyPaint(run) {
     let started = false;
     const start = function () {
