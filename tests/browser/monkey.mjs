@@ -383,7 +383,7 @@ async function snapshot(targets) {
     const views = targets.views;
     const shownRows = (grid) => [...at(grid).querySelectorAll('[role="row"]')].filter((row) => row.getClientRects().length);
     shot.page = [...at(views.tabs).querySelectorAll('[role="tab"]')]
-      .findIndex((tab) => tab.getAttribute('aria-selected') === 'true');
+      .find((tab) => tab.getAttribute('aria-selected') === 'true')?.textContent;
     shot.frameRunning = Boolean(frameTimer?.frame);
     const pc = shownRows(views.registers).find((row) => row.getAttribute('aria-rowindex') === String(views.pcRow + 2));
     shot.pcCell = pc && { text: pc.children[1].textContent, heard: pc.children[1].getAttribute('aria-label') };
@@ -900,7 +900,7 @@ function boardStateFault(shot, memory, count) {
   if (!memory.wentBack && !shot.status.startsWith(`${chip}  `)) {
     return `the 8052 box chooses the ${chip}, but the status line says ${cut(shot.status)}`;
   }
-  if (!stopped || shot.page !== 1) return null;
+  if (!stopped || shot.page !== '调试') return null;
   const pc = /PC=0x([0-9A-F]{4})/.exec(shot.status)?.[1];
   if (!pc) return `the status line of a stopped board gives no PC: ${cut(shot.status)}`;
   count('stopped boards\' PC in the views');
