@@ -54,6 +54,14 @@
     }, true);
   }
 
+  // The element that has the focus, inside a control's shadow root too (a
+  // code box's editor lives in one).
+  function focusedElement() {
+    let at = document.activeElement;
+    while (at && at.shadowRoot && at.shadowRoot.activeElement) at = at.shadowRoot.activeElement;
+    return at;
+  }
+
   // The boxes a paste goes into; anywhere else it is the window's.
   const TYPED_INPUTS = ['text', 'search', 'url', 'tel', 'email', 'password', 'number'];
   function writable(element) {
@@ -109,11 +117,17 @@
     };
     document.addEventListener('dragover', refuse);
     document.addEventListener('drop', refuse);
+    // Whose paste it is goes by the focus, and is settled before any box
+    // sees the paste: Firefox aims a paste at the editable text that holds
+    // the page's selection (a code box's editor left with its caret) even
+    // while the focus is on a slider or a button, and that editor would
+    // take it.
     document.addEventListener('paste', function (event) {
-      if (!dom.frame || dom.closed || writable(event.target)) return;
+      if (!dom.frame || dom.closed || writable(focusedElement())) return;
       event.preventDefault();
+      event.stopPropagation();
       Module.tkDeliverPaste(utf8Encoder.encode(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
-    });
+    }, true);
   }
 
   dom.listenDrops = listenDrops;
