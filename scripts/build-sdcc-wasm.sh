@@ -26,18 +26,24 @@ source "$here/scripts/web-env.sh"
 tools=(sdcc sdcpp sdas8051 sdld)
 # Applied in this order to Debian's source (see each file's head): sdcc
 # hands the command lines it would run to the page; evaluates call arguments
-# and tests one overflow as Debian's GCC build does, and holds 64-bit
-# literals where Debian's 64-bit long held them, since the same program must
-# give the same code whichever compiler and host built sdcc.
-patches=("$here"/scripts/sdcc-wasm/{run-tools-in-browser,gcc-argument-order,gcc-int-overflow-warning,lp64-literals}.patch)
+# (a table of the calls, rewritten by gcc_argument_order.py) and tests one
+# overflow as Debian's GCC build does, and holds 64-bit literals where
+# Debian's 64-bit long held them, since the same program must give the same
+# code whichever compiler and host built sdcc.
+edits=$here/scripts/sdcc-wasm
+patches=("$edits"/{run-tools-in-browser,gcc-int-overflow-warning,lp64-literals}.patch)
+argument_order=("$edits/gcc_argument_order.py" "$edits/gcc-argument-order.calls")
 version=$(dpkg-query -W -f='${Version}' sdcc)
 libraries_version=$(dpkg-query -W -f='${Version}' sdcc-libraries)
 if [[ "$version" != "$libraries_version" ]]; then
   echo "sdcc $version and sdcc-libraries $libraries_version differ" >&2
   exit 1
 fi
-emscripten_version=$(emcc --version | head -n 1)
-hash=$( (cat "$0" "${patches[@]}"; echo "$version"; echo "$emscripten_version") | sha256sum | cut -c1-16)
+# Not through head: emcc, whose output head stops reading after its first
+# line, fails on the broken pipe now and then, and pipefail ends the build.
+emscripten_version=$(emcc --version)
+emscripten_version=${emscripten_version%%$'\n'*}
+hash=$( (cat "$0" "${patches[@]}" "${argument_order[@]}"; echo "$version"; echo "$emscripten_version") | sha256sum | cut -c1-16)
 cache_root=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/mcu-teaching-tools
 cache=$cache_root/sdcc-wasm-$hash
 
@@ -90,8 +96,14 @@ dsc=$(ls "$work/source"/sdcc_*.dsc)
 # Unpacked with Debian's own patches, as Debian built the native tools.
 dpkg-source --no-check -x "$dsc" "$work/source/sdcc" >> "$log" 2>&1 || fail "dpkg-source failed"
 src=$work/source/sdcc
-for patch in "${patches[@]}"; do
-  patch -d "$src" -p1 --no-backup-if-mismatch < "$patch" >> "$log" 2>&1 || fail "$(basename "$patch") does not apply"
+apply_patch() {
+  patch -d "$src" -p1 --no-backup-if-mismatch < "$1" >> "$log" 2>&1 || fail "$(basename "$1") does not apply"
+}
+apply_patch "${patches[0]}"
+python3 "${argument_order[0]}" apply "$src" "${argument_order[1]}" >> "$log" 2>&1 \
+  || fail "the calls of gcc-argument-order.calls do not apply"
+for patch in "${patches[@]:1}"; do
+  apply_patch "$patch"
 done
 
 # Boost's graph headers, and nothing else of /usr/include, which would hide

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Usage: gcc_argument_order.py SOURCE_ROOT FILE.c... > gcc-argument-order.patch
+"""Usage: gcc_argument_order.py find SOURCE_ROOT FILE.c... > gcc-argument-order.calls
+       gcc_argument_order.py apply SOURCE_ROOT gcc-argument-order.calls
 
-Writes a patch to SDCC's C sources that makes every call evaluate its
-arguments from right to left, as GCC does on x86-64, where Debian built its
-sdcc. Clang, which Emscripten uses, evaluates them from left to right. C
-leaves the order open, and SDCC numbers its temporaries, operands and labels
-as it creates them, often in the arguments of a call
+Makes every call in SDCC's C sources evaluate its arguments from right to
+left, as GCC does on x86-64, where Debian built its sdcc. Clang, which
+Emscripten uses, evaluates them from left to right. C leaves the order open,
+and SDCC numbers its temporaries, operands and labels as it creates them,
+often in the arguments of a call
 (geniCodeAdd (geniCodeRValue (left), geniCodeRValue (right))): with the other
 order the same program gets other numbers, and now and then other registers
-and other code. The patch spells GCC's order out:
+and other code. The rewrite spells GCC's order out:
 
     f (A, B)  ->  ({ __auto_type gcc_order_1_1 = (B); __auto_type gcc_order_1_0 = (A); f(gcc_order_1_0, gcc_order_1_1); })
 
@@ -19,12 +20,20 @@ line moves (__LINE__ is in sdcc's internal-error messages); a call whose
 parentheses or commas come from a macro is left alone and listed on standard
 error.
 
-SOURCE_ROOT is Debian's source, configured and built once natively (for the
-headers configure, bison and flex write) and with run-tools-in-browser.patch
-applied; the files are those of src/ and src/mcs51/ that sdcc is linked
-from, less SDCCy.c and SDCClex.c, named from src/. Each is read by clang-14.
+find reads each file with clang-14 and writes the calls to rewrite as a
+table of byte offsets: a line "= FILE SHA256" for each file, then a line
+"START END FLAGS" for each call, END being the offset of its closing
+parenthesis and FLAGS a 0 or 1 per argument, 1 for a bit-field. There
+SOURCE_ROOT is Debian's source, configured natively (for the header bison
+writes) and with run-tools-in-browser.patch applied; the files are those of
+src/ and src/mcs51/ that sdcc is linked from, less SDCCy.c and SDCClex.c,
+named from src/.
+
+apply rewrites the files of SOURCE_ROOT/src in place from such a table; it
+needs no clang, and refuses a file whose text is not the one the table was
+made from.
 """
-import difflib
+import hashlib
 import json
 import subprocess
 import sys
@@ -232,26 +241,56 @@ def rewrite(text, calls, name):
     return render(0, len(text))
 
 
-def main():
-    root = sys.argv[1]
+def find(root, names):
     flags = ['-I.', '-I..', '-I../support/util', '-Imcs51']
-    for name in sys.argv[2:]:
-        path = f'{root}/src/{name}'
+    for name in names:
         dump = subprocess.run(['clang-14', '-Xclang', '-ast-dump=json', '-fsyntax-only', *flags, name],
                               cwd=f'{root}/src', capture_output=True, check=True)
-        with open(path, encoding='latin-1', newline='') as source:
-            text = source.read()
+        with open(f'{root}/src/{name}', 'rb') as source:
+            digest = hashlib.sha256(source.read()).hexdigest()
         calls, skipped = find_calls(json.loads(dump.stdout), name)
         for loc in skipped:
             print(f'{name}: a call in a macro left alone: {json.dumps(loc)}', file=sys.stderr)
         if not calls:
             continue
-        # Offsets are in bytes; latin-1 keeps one character per byte.
-        new_text = rewrite(text, calls, name)
         print(f'{name}: {len(calls)} calls', file=sys.stderr)
-        diff = difflib.unified_diff(text.splitlines(keepends=True), new_text.splitlines(keepends=True),
-                                    f'a/src/{name}', f'b/src/{name}')
-        sys.stdout.write(''.join(diff))
+        print(f'= {name} {digest}')
+        for start, end, bit_field in sorted(calls):
+            print(start, end, ''.join('1' if flag else '0' for flag in bit_field))
+
+
+def apply(root, table):
+    files = {}
+    with open(table, encoding='ascii') as lines:
+        for line in lines:
+            fields = line.split()
+            if not fields or line.startswith('#'):
+                continue
+            if fields[0] == '=':
+                name, digest = fields[1], fields[2]
+                files[name] = (digest, [])
+            else:
+                start, end, bit_field = fields
+                files[name][1].append((int(start), int(end), tuple(flag == '1' for flag in bit_field)))
+    for name, (digest, calls) in files.items():
+        path = f'{root}/src/{name}'
+        with open(path, 'rb') as source:
+            data = source.read()
+        if hashlib.sha256(data).hexdigest() != digest:
+            sys.exit(f'{name}: not the text the calls were found in')
+        # Offsets are in bytes; latin-1 keeps one character per byte.
+        new_text = rewrite(data.decode('latin-1'), calls, name)
+        with open(path, 'wb') as source:
+            source.write(new_text.encode('latin-1'))
+
+
+def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == 'find':
+        find(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) == 4 and sys.argv[1] == 'apply':
+        apply(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit(__doc__)
 
 
 if __name__ == '__main__':
