@@ -50,7 +50,7 @@ enum class InputKind {
   // A code box: the user changed its text. A click on its margin comes as
   // Clicked with y the line.
   Edited,
-  FileSaved,       // the window: text the name saved under, x 0 saved or 1 failed
+  FileSaved,       // the window: text the name saved under, x 0 saved or 1 failed, y 1 kept in the browser
 };
 
 // Whether the input reaches the core before or after the control handled it.
@@ -162,6 +162,13 @@ class Backend {
   // delivers the outcome as FileSaved (text: the name saved under; x: 0
   // saved, 1 failed) unless the user cancelled.
   virtual void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) = 0;
+
+  // The kept files, as GetKeptFiles says: names in UTF-8, newest first;
+  // the one of a name delivered as FileReceived (false when it is gone, and
+  // then forgotten); a name forgotten.
+  virtual std::vector<std::string> KeptFiles() = 0;
+  virtual bool OpenKeptFile(const std::string& name) = 0;
+  virtual void ForgetKeptFile(const std::string& name) = 0;
 
   // Code boxes (Text and SetText as for edit boxes; SetText also empties
   // the undo history and puts the caret on line 1). Lines count from 1;

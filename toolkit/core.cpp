@@ -523,7 +523,7 @@ Verdict Deliver(const Input& input) {
       EventArgs saved = args;
       saved.text = FromNativeText(input.text, false);
       saved.x = input.x == 0 ? 0 : 1;
-      saved.y = 0;
+      saved.y = input.y == 1 ? 1 : 0;
       Dispatch(kWindowId, EventKind::FileSaved, saved);
       return Verdict::Proceed;
     }
@@ -841,6 +841,21 @@ void SetGridEditable(const ByteText& grid, bool editable) {
 void SaveFile(const ByteText& title, const ByteText& name, const std::string& bytes, bool ask) {
   BackendFor("SaveFile").SaveFile(Utf8FromGbk(title), Utf8FromGbk(name), bytes, ask);
 }
+
+std::vector<ByteText> GetKeptFiles() {
+  std::vector<ByteText> names;
+  for (const std::string& name : BackendFor("GetKeptFiles").KeptFiles()) {
+    names.push_back(FromNativeText(name, false));
+  }
+  return names;
+}
+
+bool OpenKeptFile(const ByteText& name) {
+  if (!Window("OpenKeptFile").open) return false;
+  return State().backend->OpenKeptFile(Utf8FromGbk(name));
+}
+
+void ForgetKeptFile(const ByteText& name) { BackendFor("ForgetKeptFile").ForgetKeptFile(Utf8FromGbk(name)); }
 
 // ---------------------------------------------------------------- code boxes
 

@@ -251,8 +251,10 @@ enum class EventKind {
   // box's error marks first: they told of the text as it was.
   Changed,
   // The window: what SaveFile did. text: the name the file was saved under
-  // (without folders); x: 0 saved, 1 it could not be written. Nothing comes
-  // when the user cancelled the dialog.
+  // (without folders); x: 0 saved, 1 it could not be written; y: 1 when it
+  // went into the browser's own storage (a kept file, see GetKeptFiles), 0
+  // when it was written as a file. Nothing comes when the user cancelled
+  // the dialog.
   FileSaved,
 };
 
@@ -421,10 +423,28 @@ void ChooseFileAgain(const ByteText& title, const ByteText& patterns);
 // window's FileSaved. On the desktop, the file of that name the user chose,
 // dropped or saved last is written again where it is, without asking,
 // unless `ask` says to or there is none: then the platform's save dialog
-// asks where, offering the name. In the browser the file is downloaded
-// under the name (the browser may ask where). Call it from a handler of the
-// user's own input.
+// asks where, offering the name. In the browser, which has no folders of
+// the user's to write to, the file is kept in the browser's own storage
+// under the name (a kept file, replacing the one of that name), and with
+// `ask` it is downloaded instead (the browser may ask where). Call it from
+// a handler of the user's own input.
 void SaveFile(const ByteText& title, const ByteText& name, const std::string& bytes, bool ask);
+
+// The files the user worked on with this program, kept across its runs,
+// newest first, at most kMaxKeptFiles: each file chosen in the dialog of
+// ChooseFile, dropped, or saved by SaveFile joins them at the front, in
+// place of the one of the same name. On the desktop they are the recent
+// files, read again from where they are on disk; in the browser their bytes
+// are kept in the browser's storage for the site, across visits and offline.
+inline constexpr int kMaxKeptFiles = 20;
+std::vector<ByteText> GetKeptFiles();
+// The kept file of that name delivered as FileReceived, read as it is now,
+// as if chosen again (saved without asking, it goes back where it is).
+// False, and the name dropped from the kept files, when it is gone.
+bool OpenKeptFile(const ByteText& name);
+// Drops the name from the kept files. In the browser its bytes go with it;
+// on the desktop the file itself stays on disk.
+void ForgetKeptFile(const ByteText& name);
 
 // Outer height in the layout's pixels, frame included; position and width kept.
 int GetWindowHeight();

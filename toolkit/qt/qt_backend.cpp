@@ -207,6 +207,12 @@ void QtBackend::SaveFile(const std::string& title, const std::string& name, cons
   if (QFileDialog* dialog = SaveFileAs(window_, title, name, bytes, ask)) fileDialog_ = dialog;
 }
 
+std::vector<std::string> QtBackend::KeptFiles() { return KeptFileNames(); }
+
+bool QtBackend::OpenKeptFile(const std::string& name) { return detail::OpenKeptFile(name); }
+
+void QtBackend::ForgetKeptFile(const std::string& name) { detail::ForgetKeptFile(name); }
+
 QWidget* QtBackend::window() const { return window_; }
 
 QWidget* QtBackend::widget(ControlId id) const {

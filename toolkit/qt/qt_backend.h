@@ -57,6 +57,9 @@ class QtBackend : public Backend {
   void ChooseFile(const std::string& title, const std::string& patterns) override;
   void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
   void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) override;
+  std::vector<std::string> KeptFiles() override;
+  bool OpenKeptFile(const std::string& name) override;
+  void ForgetKeptFile(const std::string& name) override;
   void SetSliderRange(ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(ControlId id, int position) override;
   void SetGridRows(ControlId id, int rows) override;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
@@ -30,6 +31,46 @@ QMap<QString, QString>& KnownPaths() {
   return paths;
 }
 
+
+// The kept files: their paths, newest first, in the user's settings for
+// this program (~/.config/mcu-teaching-tools/PROGRAM.conf), read afresh
+// each time so that two windows of a program keep one list.
+constexpr auto kKeptFilesKey = "keptFiles";
+
+QStringList KeptPaths() {
+  QSettings settings(QStringLiteral("mcu-teaching-tools"), QCoreApplication::applicationName());
+  return settings.value(kKeptFilesKey).toStringList();
+}
+
+void SetKeptPaths(const QStringList& paths) {
+  QSettings settings(QStringLiteral("mcu-teaching-tools"), QCoreApplication::applicationName());
+  settings.setValue(kKeptFilesKey, paths);
+}
+
+// The path of the kept file of that name; empty if none.
+QString KeptPath(const QString& name) {
+  for (const QString& path : KeptPaths()) {
+    if (QFileInfo(path).fileName() == name) return path;
+  }
+  return {};
+}
+
+void Forget(const QString& name) {
+  QStringList paths = KeptPaths();
+  paths.removeIf([&name](const QString& path) { return QFileInfo(path).fileName() == name; });
+  SetKeptPaths(paths);
+}
+
+// A file read or written joins the kept files at the front; one name, one
+// place, as saving goes by the name.
+void Keep(const QString& path) {
+  const QFileInfo file(path);
+  Forget(file.fileName());
+  QStringList paths = KeptPaths();
+  paths.prepend(file.absoluteFilePath());
+  while (paths.size() > kMaxKeptFiles) paths.removeLast();
+  SetKeptPaths(paths);
+}
 
 // The first local file among the URLs a drag carries; empty if none.
 QString DraggedFile(const QMimeData* data) {
@@ -50,6 +91,7 @@ bool DeliverFile(const QString& path) {
   const QByteArray bytes = file.read(static_cast<qint64>(kMaxFileBytes) + 1);
   if (file.error() != QFileDevice::NoError) return false;
   KnownPaths()[QFileInfo(path).fileName()] = QFileInfo(path).absoluteFilePath();
+  Keep(path);
   Deliver({.kind = InputKind::FileReceived, .text = ToUtf8(QFileInfo(path).fileName()), .bytes = bytes.toStdString()});
   return true;
 }
@@ -145,7 +187,10 @@ void WriteAndReport(const QString& path, const std::string& bytes) {
                            static_cast<qint64>(bytes.size()) &&
                        file.commit();
   const QString name = QFileInfo(path).fileName();
-  if (written) KnownPaths()[name] = QFileInfo(path).absoluteFilePath();
+  if (written) {
+    KnownPaths()[name] = QFileInfo(path).absoluteFilePath();
+    Keep(path);
+  }
   // Reported once the input that asked is over, as a dialog's answer is.
   QTimer::singleShot(0, QCoreApplication::instance(), [name, written] {
     Deliver({.kind = InputKind::FileSaved, .x = written ? 0 : 1, .text = ToUtf8(name)});
@@ -188,5 +233,24 @@ bool DeliverLastFilesAgain() {
   for (const QString& path : QStringList(LastFiles())) delivered = DeliverFile(path) || delivered;
   return delivered;
 }
+
+std::vector<std::string> KeptFileNames() {
+  std::vector<std::string> names;
+  for (const QString& path : KeptPaths()) names.push_back(ToUtf8(QFileInfo(path).fileName()));
+  return names;
+}
+
+bool OpenKeptFile(const std::string& name) {
+  const QString path = KeptPath(ToQString(name));
+  if (path.isEmpty()) return false;
+  if (!DeliverFile(path)) {
+    Forget(ToQString(name));
+    return false;
+  }
+  LastFiles() = {path};
+  return true;
+}
+
+void ForgetKeptFile(const std::string& name) { Forget(ToQString(name)); }
 
 }  // namespace tk::detail

@@ -4,6 +4,7 @@
 // focus is on no box the user can type into.
 
 #include <string>
+#include <vector>
 
 class QEvent;
 class QFileDialog;
@@ -37,5 +38,13 @@ QFileDialog* SaveFileAs(QWidget* window, const std::string& title, const std::st
 // again as they are now and delivered in order; false when none was chosen
 // yet or none can be read now.
 bool DeliverLastFilesAgain();
+
+// The kept files of the toolkit's GetKeptFiles: the paths of the files
+// chosen, dropped or saved last, kept in the user's settings for the
+// program; their names (UTF-8), one delivered again by its name, one
+// forgotten.
+std::vector<std::string> KeptFileNames();
+bool OpenKeptFile(const std::string& name);
+void ForgetKeptFile(const std::string& name);
 
 }  // namespace tk::detail

@@ -6,7 +6,7 @@
 
   // Not destructured: the optimiser of Debian's Emscripten drops a
   // destructuring declaration, taking the names it makes for unused.
-  const MAX_FILE_BYTES = dom.MAX_FILE_BYTES, utf8Encoder = dom.utf8Encoder;
+  const MAX_FILE_BYTES = dom.MAX_FILE_BYTES, MAX_KEPT_FILES = dom.MAX_KEPT_FILES, utf8Encoder = dom.utf8Encoder;
 
   let fileInput = null;      // the hidden input that opens the file dialog
   let fileDialogOpen = false;
@@ -14,6 +14,54 @@
   // A file dragged from elsewhere, as against text or a picture of the page.
   function carriesFiles(event) {
     return !!event.dataTransfer && Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
+
+  // The kept files: in the browser's local storage for the site, one entry
+  // for each program's page, a list newest first of [name, bytes], the bytes
+  // one character each (local storage keeps only text). Read afresh at each
+  // use, so that two tabs of a program keep one list. Storage that the
+  // browser refuses (private windows, a full quota) keeps nothing.
+  const keptKey = 'tk-kept-files:' + (location.pathname.split('/').pop().replace(/\.html$/, '') || 'index');
+
+  function keptList() {
+    try {
+      const list = JSON.parse(localStorage.getItem(keptKey) || '[]');
+      return Array.isArray(list) ? list.filter(function (entry) {
+        return Array.isArray(entry) && typeof entry[0] === 'string' && typeof entry[1] === 'string';
+      }) : [];
+    } catch (error) {
+      return [];
+    }
+  }
+
+  function storeKept(list) {
+    try {
+      localStorage.setItem(keptKey, JSON.stringify(list));
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function bytesAsText(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  }
+
+  // At the front, in place of the one of its name; the oldest go past the
+  // limit, and the oldest after them while the storage is full.
+  function keep(name, bytes) {
+    const list = keptList().filter(function (entry) { return entry[0] !== name; });
+    list.unshift([name, bytesAsText(bytes)]);
+    list.length = Math.min(list.length, MAX_KEPT_FILES);
+    while (!storeKept(list)) {
+      if (list.length === 1) return false;
+      list.pop();
+    }
+    return true;
   }
 
   // Each file's first MAX_FILE_BYTES + 1 bytes only: a huge file is never
@@ -27,7 +75,9 @@
       const read = file.slice(0, MAX_FILE_BYTES + 1).arrayBuffer();
       received = received.then(function () { return read; }).then(function (contents) {
         if (!dom.frame || dom.closed) return;
-        Module.tkDeliverFile(file.name, new Uint8Array(contents));
+        const bytes = new Uint8Array(contents);
+        if (bytes.length <= MAX_FILE_BYTES) keep(file.name, bytes);
+        Module.tkDeliverFile(file.name, bytes);
       }, function () {}).catch(function (error) {
         // The page hears of it as of any other error, and the files after
         // it still come.
@@ -143,11 +193,18 @@
       input.click();
     },
 
-    // A download: a link to the bytes, clicked while the user's own click is
-    // being handled. The bytes are copied first: the view is of the
-    // program's memory, which may move.
-    saveFile: function (name, bytes) {
+    // Kept in the storage, or, asked, a download: a link to the bytes,
+    // clicked while the user's own click is being handled. The bytes are
+    // copied first: the view is of the program's memory, which may move.
+    saveFile: function (name, bytes, ask) {
       let saved = false;
+      if (!ask) {
+        saved = keep(name, bytes);
+        setTimeout(function () {
+          if (dom.frame && !dom.closed) Module.tkDeliverSaved(name, saved, true);
+        }, 0);
+        return;
+      }
       try {
         const url = URL.createObjectURL(new Blob([bytes.slice()], { type: 'application/octet-stream' }));
         const link = document.createElement('a');
@@ -163,8 +220,32 @@
         saved = false;
       }
       setTimeout(function () {
-        if (dom.frame && !dom.closed) Module.tkDeliverSaved(name, saved);
+        if (dom.frame && !dom.closed) Module.tkDeliverSaved(name, saved, false);
       }, 0);
+    },
+
+    keptFiles: function () {
+      return keptList().map(function (entry) { return entry[0]; });
+    },
+
+    // Delivered as a file chosen again, after the handler that asked, as
+    // a chosen file comes; it moves to the front.
+    openKeptFile: function (name) {
+      const entry = keptList().find(function (kept) { return kept[0] === name; });
+      if (!entry) return false;
+      const bytes = new Uint8Array(entry[1].length);
+      for (let at = 0; at < bytes.length; ++at) bytes[at] = entry[1].charCodeAt(at) & 0xff;
+      keep(name, bytes);
+      received = received.then(function () {
+        if (dom.frame && !dom.closed) Module.tkDeliverFile(name, bytes);
+      }).catch(function (error) {
+        setTimeout(function () { throw error; }, 0);
+      });
+      return true;
+    },
+
+    forgetKeptFile: function (name) {
+      storeKept(keptList().filter(function (entry) { return entry[0] !== name; }));
     },
 
     // For tests: whether the file dialog was opened and not yet answered.

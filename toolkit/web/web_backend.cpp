@@ -225,11 +225,17 @@ class WebBackend : public Backend {
   void ChooseFile(const std::string& title, const std::string& patterns) override {
     Dom().call<void>("chooseFile", title, patterns);
   }
-  // A download of that name: the browser keeps it where it keeps
-  // downloads, or asks. The page reports it through tkDeliverSaved.
-  void SaveFile(const std::string&, const std::string& name, const std::string& bytes, bool) override {
-    Dom().call<void>("saveFile", name, val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))));
+  // Kept in the page's storage, or, asked, a download of that name: the
+  // browser keeps it where it keeps downloads, or asks. The page reports
+  // either through tkDeliverSaved.
+  void SaveFile(const std::string&, const std::string& name, const std::string& bytes, bool ask) override {
+    Dom().call<void>("saveFile", name, val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))), ask);
   }
+  std::vector<std::string> KeptFiles() override {
+    return emscripten::vecFromJSArray<std::string>(Dom().call<val>("keptFiles"));
+  }
+  bool OpenKeptFile(const std::string& name) override { return Dom().call<bool>("openKeptFile", name); }
+  void ForgetKeptFile(const std::string& name) override { Dom().call<void>("forgetKeptFile", name); }
   // The program's own moves: the page raises no input for them.
   void SetSliderRange(ControlId id, int minimum, int maximum) override {
     Dom().call<void>("setSliderRange", id, minimum, maximum);
@@ -304,8 +310,8 @@ void DeliverFileFromPage(const std::string& name, const val& bytes) {
   Deliver({.kind = InputKind::FileReceived, .text = name, .bytes = StringOf(bytes)});
 }
 
-void DeliverSavedFromPage(const std::string& name, bool saved) {
-  Deliver({.kind = InputKind::FileSaved, .x = saved ? 0 : 1, .text = name});
+void DeliverSavedFromPage(const std::string& name, bool saved, bool kept) {
+  Deliver({.kind = InputKind::FileSaved, .x = saved ? 0 : 1, .y = kept ? 1 : 0, .text = name});
 }
 
 // A grid cell's edit, ended by the user: its column, row and the text typed.

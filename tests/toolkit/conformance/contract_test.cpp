@@ -890,27 +890,39 @@ TEST_F(CodeContract, ASavedFileGoesBackWhereItCameFromAndANewOneIsAskedFor) {
                              .text = "保存"_gbk});
   std::vector<tk::Binding> bindings;
   bindings.push_back(tk::On(tk::kWindow, tk::EventKind::FileSaved, [&saved](const tk::EventArgs& args) {
-    saved.push_back(std::to_string(args.x) + ":" + args.text);
+    saved.push_back(std::to_string(args.x) + (args.y == 1 ? " kept:" : ":") + args.text);
   }));
+  std::vector<ByteText> opened;
+  bindings.push_back(tk::On(tk::kWindow, tk::EventKind::FileReceived,
+                            [&opened](const tk::EventArgs& args) { opened.push_back(args.bytes); }));
   tk::LoadWindow(layout, std::move(bindings));
   ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
-  const bool download = TheDriver().SavesByDownload();
-  if (!download) {
+  const bool browser = TheDriver().SavesInBrowser();
+  if (!browser) {
     tk::ChooseFile("打开"_gbk, "*.c");
     ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
     TheDriver().ChooseInDialog("prog.c", "old");
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 1; }));
+    opened.clear();
   }
 
   // Bytes, not a text: GBK saved as GBK.
   const std::string contents = "new "_gbk + "灯"_gbk;
   tk::SaveFile("保存"_gbk, "prog.c", contents, false);
   ASSERT_TRUE(TheDriver().WaitFor([&] { return saved.size() == 1; }));
-  EXPECT_EQ(saved[0], "0:prog.c");
   EXPECT_FALSE(TheDriver().FileDialogShown()) << "a file chosen before is written where it is";
-  EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), contents) << "the bytes as given";
+  if (browser) {
+    EXPECT_EQ(saved[0], "0 kept:prog.c");
+    ASSERT_TRUE(tk::OpenKeptFile("prog.c"));
+    ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], contents) << "the bytes as given";
+  } else {
+    EXPECT_EQ(saved[0], "0:prog.c");
+    EXPECT_EQ(TheDriver().FileOnDisk("prog.c"), contents) << "the bytes as given";
+  }
 
   tk::SaveFile("保存"_gbk, "prog.c", "newer", true);
-  if (!download) {
+  if (!browser) {
     ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); })) << "asked where";
     TheDriver().CancelDialog();
     TheDriver().Wait(30);
@@ -921,8 +933,71 @@ TEST_F(CodeContract, ASavedFileGoesBackWhereItCameFromAndANewOneIsAskedFor) {
     TheDriver().ChooseInDialog("copy.c", "");
   }
   ASSERT_TRUE(TheDriver().WaitFor([&] { return saved.size() == 2; }));
-  EXPECT_EQ(saved[1], download ? "0:prog.c" : "0:copy.c");
-  EXPECT_EQ(TheDriver().FileOnDisk(download ? "prog.c" : "copy.c"), "newer");
+  EXPECT_EQ(saved[1], browser ? "0:prog.c" : "0:copy.c") << "asked, the browser downloads";
+  EXPECT_EQ(TheDriver().FileOnDisk(browser ? "prog.c" : "copy.c"), "newer");
+}
+
+// The learner's files across runs: whatever was opened, dropped or saved,
+// newest first, one entry a name, read again as it is now.
+TEST_F(CodeContract, TheFilesWorkedOnAreKeptNewestFirstAndOpenAgain) {
+  for (const ByteText& name : tk::GetKeptFiles()) tk::ForgetKeptFile(name);
+  std::vector<std::pair<ByteText, std::string>> opened;
+  int saves = 0;
+  tk::WindowLayout layout{.caption = "文件"_gbk, .outerWidth = 300, .outerHeight = 120, .controls = {}};
+  layout.controls.push_back({.kind = tk::Kind::Button, .name = C().button, .x = 8, .y = 8, .width = 60, .height = 26,
+                             .text = "保存"_gbk});
+  std::vector<tk::Binding> bindings;
+  bindings.push_back(tk::On(tk::kWindow, tk::EventKind::FileReceived,
+                            [&opened](const tk::EventArgs& args) { opened.emplace_back(args.text, args.bytes); }));
+  bindings.push_back(tk::On(tk::kWindow, tk::EventKind::FileSaved, [&saves] { ++saves; }));
+  tk::LoadWindow(layout, std::move(bindings));
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().WindowShown(); }));
+  EXPECT_TRUE(tk::GetKeptFiles().empty());
+
+  tk::ChooseFile("打开"_gbk, "*.c");
+  ASSERT_TRUE(TheDriver().WaitFor([] { return TheDriver().FileDialogShown(); }));
+  TheDriver().ChooseInDialog("prog.c", "one");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 1; }));
+  TheDriver().DropFile(C().button, "流水灯.c", "two");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 2; }));
+  EXPECT_EQ(tk::GetKeptFiles(), (std::vector<ByteText>{"流水灯.c"_gbk, "prog.c"}));
+
+  const std::string gbk = "P1 = 0; // 灯"_gbk;
+  tk::SaveFile("保存"_gbk, "prog.c", gbk, false);
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return saves == 1; }));
+  EXPECT_EQ(tk::GetKeptFiles(), (std::vector<ByteText>{"prog.c", "流水灯.c"_gbk})) << "saved: to the front";
+
+  opened.clear();
+  ASSERT_TRUE(tk::OpenKeptFile("流水灯.c"_gbk));
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 1; }));
+  EXPECT_EQ(opened[0], (std::pair<ByteText, std::string>{"流水灯.c"_gbk, "two"}));
+  ASSERT_TRUE(tk::OpenKeptFile("prog.c"));
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 2; }));
+  EXPECT_EQ(opened[1].second, gbk) << "as saved last";
+  EXPECT_EQ(tk::GetKeptFiles(), (std::vector<ByteText>{"prog.c", "流水灯.c"_gbk})) << "opened: to the front";
+
+  tk::ForgetKeptFile("流水灯.c"_gbk);
+  EXPECT_EQ(tk::GetKeptFiles(), std::vector<ByteText>{"prog.c"});
+  EXPECT_FALSE(tk::OpenKeptFile("流水灯.c"_gbk)) << "forgotten";
+  EXPECT_FALSE(tk::OpenKeptFile("never.c"));
+  if (TheDriver().RemoveFileOnDisk("prog.c")) {
+    EXPECT_FALSE(tk::OpenKeptFile("prog.c")) << "gone from the disk";
+    EXPECT_TRUE(tk::GetKeptFiles().empty()) << "and so forgotten";
+  }
+  TheDriver().Wait(30);
+  EXPECT_EQ(opened.size(), 2U) << "nothing arrives for a file not there";
+
+  // The newest kMaxKeptFiles only, one entry a name.
+  for (int file = 0; file <= tk::kMaxKeptFiles; ++file) {
+    TheDriver().DropFile(C().button, "f" + std::to_string(file) + ".c", "x");
+  }
+  TheDriver().DropFile(C().button, "f20.c", "again");
+  ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 2 + tk::kMaxKeptFiles + 2; }));
+  const std::vector<ByteText> kept = tk::GetKeptFiles();
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(tk::kMaxKeptFiles));
+  EXPECT_EQ(kept.front(), "f20.c");
+  EXPECT_EQ(kept[1], "f19.c");
+  EXPECT_EQ(kept.back(), "f1.c") << "f0.c, the oldest, went";
 }
 
 }  // namespace

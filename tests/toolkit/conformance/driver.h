@@ -62,9 +62,14 @@ class Driver {
   // What the file of that name, chosen, dropped or saved before, holds on
   // disk now ("" when there is none).
   virtual std::string FileOnDisk(const std::string& name) = 0;
-  // Whether SaveFile downloads, as a browser does, where a desktop asks
-  // with its dialog.
-  virtual bool SavesByDownload() { return false; }
+  // Whether SaveFile keeps the file in the browser's storage, and with
+  // `ask` downloads it (FileOnDisk then reads the download), as a browser
+  // does, where a desktop writes it on disk and asks with its dialog.
+  virtual bool SavesInBrowser() { return false; }
+  // The file of that name, chosen, dropped or saved before, deleted from
+  // the disk behind the program's back; false where the user has no disk
+  // the program reads (the browser).
+  virtual bool RemoveFileOnDisk(const std::string&) { return false; }
   // Several files chosen at once in the open-file dialog, in this order.
   virtual void ChooseManyInDialog(const std::vector<std::pair<std::string, std::string>>& files) = 0;
   // Whether the control shows on the screen (timers never do).

@@ -385,11 +385,13 @@ void FakeBackend::answerDialog(bool chosen, const std::string& name, const std::
     // The name typed into a save dialog: the file written there.
     if (!chosen) return;
     disk_[name] = pendingSave_;
+    keep(name);
     tk::Deliver({.kind = tk::InputKind::FileSaved, .x = 0, .text = name});
     return;
   }
   if (!chosen) return;
   disk_[name] = bytes;
+  keep(name);
   lastFiles_ = {{name, bytes}};
   tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
@@ -410,12 +412,37 @@ void FakeBackend::SaveFile(const std::string&, const std::string& name, const st
     for (auto& file : lastFiles_) {
       if (file.first == name) file.second = bytes;
     }
+    keep(name);
     tk::Deliver({.kind = tk::InputKind::FileSaved, .x = 0, .text = name});
     return;
   }
   dialogShown_ = true;
   saving_ = true;
   pendingSave_ = bytes;
+  offeredName_ = name;
+}
+
+void FakeBackend::keep(const std::string& name) {
+  ForgetKeptFile(name);
+  kept_.insert(kept_.begin(), name);
+  if (kept_.size() > static_cast<std::size_t>(tk::kMaxKeptFiles)) kept_.pop_back();
+}
+
+bool FakeBackend::OpenKeptFile(const std::string& name) {
+  const auto found = disk_.find(name);
+  if (std::find(kept_.begin(), kept_.end(), name) == kept_.end() || found == disk_.end()) {
+    ForgetKeptFile(name);
+    return false;
+  }
+  const std::string bytes = found->second;
+  lastFiles_ = {{name, bytes}};
+  keep(name);
+  tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
+  return true;
+}
+
+void FakeBackend::ForgetKeptFile(const std::string& name) {
+  kept_.erase(std::remove(kept_.begin(), kept_.end(), name), kept_.end());
 }
 
 std::string FakeBackend::fileOnDisk(const std::string& name) {
@@ -433,7 +460,10 @@ void FakeBackend::changeFile(const std::string& name, const std::string& bytes) 
 void FakeBackend::answerDialogMany(const std::vector<std::pair<std::string, std::string>>& files) {
   dialogShown_ = false;
   lastFiles_ = files;
-  for (const auto& [name, bytes] : files) disk_[name] = bytes;
+  for (const auto& [name, bytes] : files) {
+    disk_[name] = bytes;
+    keep(name);
+  }
   for (const auto& [name, bytes] : files) tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 
@@ -494,6 +524,7 @@ void FakeBackend::choosePage(tk::ControlId id, int page) {
 void FakeBackend::drop(const std::string& name, const std::string& bytes) {
   lastFiles_ = {{name, bytes}};
   disk_[name] = bytes;
+  keep(name);
   tk::Deliver({.kind = tk::InputKind::FileReceived, .text = name, .bytes = bytes});
 }
 

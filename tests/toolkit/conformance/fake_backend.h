@@ -51,6 +51,9 @@ class FakeBackend : public tk::Backend {
   void ChooseFile(const std::string&, const std::string&) override { dialogShown_ = true; }
   void ChooseFileAgain(const std::string& title, const std::string& patterns) override;
   void SaveFile(const std::string& title, const std::string& name, const std::string& bytes, bool ask) override;
+  std::vector<std::string> KeptFiles() override { return kept_; }
+  bool OpenKeptFile(const std::string& name) override;
+  void ForgetKeptFile(const std::string& name) override;
   void SetSliderRange(tk::ControlId id, int minimum, int maximum) override;
   void SetSliderPosition(tk::ControlId id, int position) override;
   void SetGridRows(tk::ControlId id, int rows) override;
@@ -93,6 +96,10 @@ class FakeBackend : public tk::Backend {
   void choosePage(tk::ControlId id, int page);
   int page(tk::ControlId id) { return control(id).page; }
   void drop(const std::string& name, const std::string& bytes);
+  // A file gone from the disk, as the user may delete one.
+  void removeFile(const std::string& name) { disk_.erase(name); }
+  // The name the open save dialog offers.
+  const std::string& offeredName() const { return offeredName_; }
   std::string selectedText(tk::ControlId id);
   // What a screen reader hears of a lamp, UTF-8.
   const std::string& description(tk::ControlId id) { return control(id).description; }
@@ -154,9 +161,12 @@ class FakeBackend : public tk::Backend {
   bool dialogShown_ = false;
   std::vector<std::pair<std::string, std::string>> lastFiles_;  // the last choice or drop, as on disk now
   std::map<std::string, std::string> disk_;  // every file chosen, dropped or saved, by name
+  std::vector<std::string> kept_;            // the kept files' names, newest first, as a desktop keeps them
+  void keep(const std::string& name);
   // The open dialog is a save dialog: what it would write.
   bool saving_ = false;
   std::string pendingSave_;
+  std::string offeredName_;
 };
 
 }  // namespace conformance

@@ -69,6 +69,10 @@ class FakeDriver : public Driver {
   }
   void CancelDialog() override { Fake().answerDialog(false, "", ""); }
   void DropFile(const ByteText&, const std::string& name, const std::string& bytes) override { Fake().drop(name, bytes); }
+  bool RemoveFileOnDisk(const std::string& name) override {
+    Fake().removeFile(name);
+    return true;
+  }
   std::string SelectedText(const ByteText& control) override { return Fake().selectedText(tk::ControlIdOf(control)); }
   int TimerRemaining(const ByteText& timer) override { return Fake().timerRemaining(tk::ControlIdOf(timer)); }
   void RewriteChosenFile(const std::string& name, const std::string& bytes) override {

@@ -180,6 +180,9 @@ class QtDriver : public Driver {
   // The file in the driver's folder, where the dialog or the drop took it
   // from, written anew.
   void RewriteChosenFile(const std::string& name, const std::string& bytes) override { Write(name, bytes); }
+  bool RemoveFileOnDisk(const std::string& name) override {
+    return folder_ && QFile::remove(QDir(folder_->path()).filePath(QString::fromUtf8(name)));
+  }
   std::string FileOnDisk(const std::string& name) override {
     if (!folder_) return "";
     QFile file(QDir(folder_->path()).filePath(QString::fromUtf8(name)));

@@ -179,9 +179,10 @@ class WebDriver : public Driver {
   // it then: the file written anew is had by choosing it again, in the
   // dialog the backend opens for that.
   void RewriteChosenFile(const std::string&, const std::string&) override {}
-  // A page writes no file but hands the bytes to the browser as a download,
-  // which the driver keeps as the browser's download folder would.
-  bool SavesByDownload() override { return true; }
+  // A page writes no file: it keeps it in its storage, or hands the bytes
+  // to the browser as a download, which the driver keeps as the browser's
+  // download folder would.
+  bool SavesInBrowser() override { return true; }
   std::string FileOnDisk(const std::string& name) override {
     int length = 0;
     char* bytes = DownloadedAs(name.c_str(), &length);
