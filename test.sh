@@ -16,6 +16,11 @@ export QT_QPA_PLATFORM=offscreen
 
 status=0
 "$here/scripts/build.sh" -DBUILD_TESTING=ON
+# The programs keep the user's recent files in the user's settings: the
+# tests keep theirs in a folder of their own, gone when they end.
+settings=$(mktemp -d)
+trap 'rm -rf "$settings"' EXIT
+export XDG_CONFIG_HOME=$settings
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)") || status=1
 
 echo

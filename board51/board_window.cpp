@@ -677,6 +677,8 @@ void RunBoardTo(std::uint16_t address) {
 }
 
 void ReceiveFile(const ByteText& name, std::string_view bytes) {
+  // Every file opened joins the kept files, a program as well as a source.
+  ShowKeptFiles(S());
   if (IsSourceFileName(name)) {
     OpenInEditor(S(), name, bytes);
   } else if (IsSymbolFileName(name)) {

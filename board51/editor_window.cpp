@@ -119,13 +119,43 @@ void OpenExample(const tk::EventArgs& cell) {
                    "）。可以改，再按“编译”运行。"_gbk);
 }
 
+// A new file's name: main.c (main.asm), or main2.c and on, whichever no
+// kept file has, so that saving it replaces no file of the learner's.
+ByteText NewFileName(SourceLanguage language) {
+  const std::vector<ByteText> kept = tk::GetKeptFiles();
+  const char* end = language == SourceLanguage::Assembly ? ".asm" : ".c";
+  for (int number = 1;; ++number) {
+    const ByteText name = "main" + (number == 1 ? ByteText() : Number(number)) + end;
+    if (std::find(kept.begin(), kept.end(), name) == kept.end()) return name;
+  }
+}
+
 void Save(bool ask) {
   Session& session = S();
   EditorState& editor = session.editor;
   const ByteText text = tk::GetText(Editor());
-  ByteText name = editor.file.name;
-  if (name.empty()) name = editor.language == SourceLanguage::Assembly ? "main.asm" : "main.c";
-  tk::SaveFile("保存源程序"_gbk, name, SourceBytes(editor.file, text), ask || editor.file.name.empty());
+  const ByteText name = editor.file.name.empty() ? NewFileName(editor.language) : editor.file.name;
+  tk::SaveFile("保存源程序"_gbk, name, SourceBytes(editor.file, text), ask);
+}
+
+void ClickKeptFile(const tk::EventArgs& cell) {
+  Session& session = S();
+  const std::vector<ByteText> kept = tk::GetKeptFiles();
+  if (cell.y < 0 || static_cast<std::size_t>(cell.y) >= kept.size()) return;
+  const ByteText& name = kept[static_cast<std::size_t>(cell.y)];
+  if (cell.x == 1) {
+    if (session.editor.forgetArmed != name) {
+      session.editor.forgetArmed = name;
+      ShowBoardMessage("再点一次“移除”，就把 "_gbk + name +
+                       " 从“我的文件”中去掉。在浏览器里，它保存的内容也一起删掉；桌面上磁盘里的文件不动。"_gbk);
+      return;
+    }
+    tk::ForgetKeptFile(name);
+    ShowBoardMessage("已从“我的文件”中去掉 "_gbk + name + "。"_gbk);
+  } else if (!tk::OpenKeptFile(name)) {
+    ShowBoardMessage("找不到 "_gbk + name + " 了（可能已被移走或删除），已从“我的文件”中去掉。"_gbk);
+  }
+  ShowKeptFiles(session);
 }
 
 void Changed() {
@@ -276,6 +306,24 @@ void EditorCreated(Session& session) {
   session.editor.file = NewSource(NewText());
   tk::SetText(Editor(), NewText());
   ShowFileName(session.editor);
+  ShowKeptFiles(session);
+}
+
+void ShowKeptFiles(Session& session) {
+  const std::vector<ByteText> kept = tk::GetKeptFiles();
+  const ByteText& grid = ControlNames().keptFiles;
+  session.editor.forgetArmed.clear();
+  if (kept.empty()) {
+    tk::SetGridRows(grid, 1);
+    tk::SetGridCell(grid, 0, 0, "（打开或保存过的文件会列在这里）"_gbk);
+    tk::SetGridCell(grid, 0, 1, ByteText());
+    return;
+  }
+  tk::SetGridRows(grid, static_cast<int>(kept.size()));
+  for (std::size_t row = 0; row < kept.size(); ++row) {
+    tk::SetGridCell(grid, static_cast<int>(row), 0, kept[row]);
+    tk::SetGridCell(grid, static_cast<int>(row), 1, "移除"_gbk);
+  }
 }
 
 void OpenInEditor(Session& session, const ByteText& name, std::string_view bytes) {
@@ -363,7 +411,9 @@ void ShowEditorLine(Session& session) {
 void EditorFileSaved(Session& session, const tk::EventArgs& saved) {
   EditorState& editor = session.editor;
   if (saved.x != 0) {
-    ShowBoardMessage("没能保存 "_gbk + saved.text + "。"_gbk);
+    ShowBoardMessage("没能保存 "_gbk + saved.text +
+                     (saved.y == 1 ? "：这个浏览器不让本页存文件（可能是无痕模式，或存储空间满了）。可以按“另存为…”下载成文件。"_gbk
+                                   : "。"_gbk));
     return;
   }
   const ByteText text = tk::GetText(Editor());
@@ -379,7 +429,10 @@ void EditorFileSaved(Session& session, const tk::EventArgs& saved) {
                                                                       : tk::CodeLanguage::C);
   }
   ShowFileName(editor);
-  ShowBoardMessage("已保存 "_gbk + saved.text + "（"_gbk + EncodingName(editor.file.encoding) + "）。"_gbk);
+  ShowKeptFiles(session);
+  ShowBoardMessage("已保存 "_gbk + saved.text + "（"_gbk + EncodingName(editor.file.encoding) + "）"_gbk +
+                   (saved.y == 1 ? "，存在这个浏览器里，列在“我的文件”中，下次打开本页还在。要存成文件，请按“另存为…”下载。"_gbk
+                                 : "。"_gbk));
 }
 
 std::vector<tk::Binding> EditorBindings() {
@@ -394,6 +447,7 @@ std::vector<tk::Binding> EditorBindings() {
       tk::On(names.buildTimer, EventKind::Tick, [] { PollBuild(S()); }),
       tk::On(tk::kWindow, EventKind::FileSaved, [](const tk::EventArgs& saved) { EditorFileSaved(S(), saved); }),
       tk::On(names.files, EventKind::Clicked, OpenExample),
+      tk::On(names.keptFiles, EventKind::Clicked, ClickKeptFile),
       tk::On(names.editor, EventKind::Changed, Changed),
       tk::On(names.editor, EventKind::Clicked, [](const tk::EventArgs& margin) { ToggleLineBreakpoint(margin.y); }),
       tk::OnKeyPressed(names.editor,

@@ -36,6 +36,8 @@ struct EditorState {
   std::vector<int> originalLine;  // the built text's line → the learner's line
   int currentLine = 0;            // marked as where the program stands; 0 none
   bool lineStepping = false;      // the board runs to the next C line
+  // 移除 on that kept file once already: the next click takes it off.
+  ByteText forgetArmed;
 };
 
 // Whether a file of this name is a source for the editor, not a program.
@@ -53,6 +55,8 @@ bool StepByLine(Session& session);
 // At each stop: the line the program stands on.
 void ShowEditorLine(Session& session);
 void EditorFileSaved(Session& session, const tk::EventArgs& saved);
+// 我的文件 as the platform keeps them now: after each file opened or saved.
+void ShowKeptFiles(Session& session);
 
 std::vector<tk::Binding> EditorBindings();
 

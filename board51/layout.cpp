@@ -252,12 +252,19 @@ tk::WindowLayout BoardWindowLayout() {
          kEditorPage, 0, 34, 338, 22);
   onPage({.kind = CodeBox, .name = names.editor, .x = 0, .y = 34, .width = 482, .height = 278,
           .font = {"宋体"_gbk, 14, false}, .backColor = tk::kWhite},
-         kEditorPage, 0, 58, 338, 328);
-  tk::Control files{.kind = Grid, .name = names.files, .x = 0, .y = 318, .width = 482, .height = 66, .font = kViewFont};
-  files.columns = {{.caption = "例程源程序（点击在编辑器中打开）"_gbk, .width = 200, .rowHeader = true},
-                   {.caption = "说明"_gbk, .width = 264}};
+         kEditorPage, 0, 58, 338, 300);
+  tk::Control files{.kind = Grid, .name = names.files, .x = 0, .y = 318, .width = 238, .height = 66, .font = kViewFont};
+  files.columns = {{.caption = "例程源程序（点击打开）"_gbk, .width = 118, .rowHeader = true},
+                   {.caption = "说明"_gbk, .width = 102}};
   files.rows = kExampleCount;
-  onPage(files, kEditorPage, 0, 392, 338, 66);
+  onPage(files, kEditorPage, 0, 364, 338, 66);
+  // The files opened and saved before, kept across runs (in the browser,
+  // in its own storage): a click opens one, 移除 takes it off the list.
+  tk::Control kept{.kind = Grid, .name = names.keptFiles, .x = 244, .y = 318, .width = 238, .height = 66,
+                   .font = kViewFont};
+  kept.columns = {{.caption = "我的文件（点击打开）"_gbk, .width = 176, .rowHeader = true},
+                  {.caption = "移除"_gbk, .width = 44, .alignment = tk::Alignment::Centre}};
+  onPage(kept, kEditorPage, 0, 436, 338, 84);
 
   // 调试: the code around the PC and the registers.
   tk::Control code{.kind = Grid, .name = names.code, .x = 0, .y = 0, .width = 338, .height = 370, .font = kViewFont};

@@ -52,6 +52,7 @@ const Names& ControlNames() {
       .fileLabel = "文件名"_gbk,
       .editor = "源程序"_gbk,
       .files = "文件"_gbk,
+      .keptFiles = "我的文件"_gbk,
       .code = "代码"_gbk,
       .registers = "寄存器"_gbk,
       .iram = "内部RAM"_gbk,

@@ -69,6 +69,7 @@ struct Names {
   ByteText fileLabel;       // the file's name, encoding and whether it changed
   ByteText editor;          // 源程序: the code box
   ByteText files;           // 文件: the examples' sources, to open in the editor
+  ByteText keptFiles;       // 我的文件: the files opened and saved before, to open again
   ByteText code;            // 代码: the disassembly
   ByteText registers;       // 寄存器
   ByteText iram;            // 内部RAM

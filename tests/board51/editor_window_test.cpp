@@ -135,6 +135,45 @@ TEST_F(EditorWindow, ChangesAreNotThrownAwayWithoutASecondAsking) {
   EXPECT_NE(tk::GetText(N().editor), mine);
 }
 
+// 我的文件: what was opened or saved, opened again with a click; a new
+// file saved under a name no kept file has; 移除 asked twice.
+TEST_F(EditorWindow, TheFilesWorkedOnAreListedAndOpenAgain) {
+  const auto listed = [] {
+    std::vector<std::string> names;
+    for (int row = 0; row < tk::GetGridRows(N().keptFiles); ++row) {
+      names.push_back(Utf8FromGbk(tk::GetGridCell(N().keptFiles, row, 0)));
+    }
+    return names;
+  };
+  EXPECT_NE(listed().at(0).find("会列在这里"), std::string::npos) << "none yet";
+  Fake().drop("main.c", "// one\n");
+  Fake().drop("blink.hex", ":00000001FF\n");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"blink.hex", "main.c"}));
+
+  Click(N().newButton);
+  Fake().typeCode(Id(N().editor), "// 新\n");
+  Click(N().saveButton);
+  ASSERT_TRUE(Fake().dialogShown()) << "a new file is asked for";
+  EXPECT_EQ(Fake().offeredName(), "main2.c") << "main.c is a file of the learner's already";
+  Fake().answerDialog(true, "main2.c", "");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"main2.c", "blink.hex", "main.c"}));
+
+  Fake().clickCell(Id(N().keptFiles), 2, 0);
+  EXPECT_EQ(Utf8FromGbk(tk::GetText(N().editor)).rfind("// one", 0), 0U) << Message();
+  EXPECT_EQ(listed().front(), "main.c") << "opened: to the front";
+
+  Fake().clickCell(Id(N().keptFiles), 1, 1);  // 移除 main2.c
+  EXPECT_EQ(listed().size(), 3U) << "asked first: " << Message();
+  Fake().clickCell(Id(N().keptFiles), 1, 1);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"main.c", "blink.hex"}));
+  EXPECT_NE(Fake().fileOnDisk("main2.c").find("// 新"), std::string::npos) << "the file itself (UTF-8, a new file) stays";
+
+  Fake().removeFile("blink.hex");
+  Fake().clickCell(Id(N().keptFiles), 1, 0);
+  EXPECT_NE(Message().find("找不到 blink.hex"), std::string::npos) << Message();
+  EXPECT_EQ(listed(), std::vector<std::string>{"main.c"});
+}
+
 TEST_F(EditorWindow, ABreakpointBesideACLineStopsThereAndTheLineIsMarked) {
   Click(N().newButton);
   Write(kTextbookC);

@@ -151,7 +151,8 @@ for (const engine of ENGINES) {
       }
     });
 
-    test('a textbook program builds and runs, a fault is marked while it runs on, and offline it still builds',
+    test('a textbook program builds and runs, a fault is marked while it runs on, offline it still builds, '
+      + 'and saved it is there on the next visit',
       async () => {
         let site = await serveSite(workDir);
         const port = Number(new URL(site.origin).port);
@@ -182,8 +183,27 @@ for (const engine of ENGINES) {
         const offline = await openProgram(browser, `http://127.0.0.1:${port}`, 'board51');
         await writeInEditor(offline, TEXTBOOK.replace('0x5A', '0x3C'));
         await build(offline, '编译成功');
+        // Saved, the source stays in the browser: the next visit lists it
+        // under 我的文件, and a click opens it.
+        await offline.click(control('保存'));
+        await offline.waitForFunction(() => document.querySelector('[data-name="消息"]').value
+          .includes('存在这个浏览器里'), { timeout: 5000 });
         assert.deepEqual(offline.problems, []);
         await offline.close();
+
+        const again = await openProgram(browser, `http://127.0.0.1:${port}`, 'board51');
+        await again.click(`${control('视图')} [role="tab"]:nth-child(2)`);
+        const kept = `${control('我的文件')} [role="row"][aria-rowindex="2"] [role="rowheader"]`;
+        await again.waitForFunction((selector) => document.querySelector(selector)?.textContent === 'main.c',
+          { timeout: 5000 }, kept);
+        await again.click(kept);
+        await again.waitForFunction(() => {
+          const id = tkDomShared.controls.findIndex((each) => each?.row?.name === '源程序');
+          return tkDom.codeEditor(id)?.view.state.doc.toString().includes('P2 = 0x3C;');
+        }, { timeout: 20000 });
+        assert.match(await message(again), /已打开 main\.c/);
+        assert.deepEqual(again.problems, []);
+        await again.close();
       });
   });
 }
