@@ -254,8 +254,8 @@ tk::WindowLayout BoardWindowLayout() {
           .font = {"宋体"_gbk, 14, false}, .backColor = tk::kWhite},
          kEditorPage, 0, 58, 338, 300);
   tk::Control files{.kind = Grid, .name = names.files, .x = 0, .y = 318, .width = 238, .height = 66, .font = kViewFont};
-  files.columns = {{.caption = "例程源程序（点击打开）"_gbk, .width = 118, .rowHeader = true},
-                   {.caption = "说明"_gbk, .width = 102}};
+  files.columns = {{.caption = "例程源程序（点击打开）"_gbk, .width = 136, .rowHeader = true},
+                   {.caption = "说明"_gbk, .width = 84}};
   files.rows = kExampleCount;
   onPage(files, kEditorPage, 0, 364, 338, 66);
   // The files opened and saved before, kept across runs (in the browser,

@@ -104,9 +104,10 @@ const Encoding& EncodingTable() {
       const std::uint16_t code = kByteAlone[byte - 0x80];
       if (code != 0 && code != kLeadMark) built.KeepFirst(code, static_cast<std::uint16_t>(byte));
     }
+    const std::uint16_t* pairs = Pairs();
     for (unsigned lead = 0; lead < kLeads; ++lead) {
       for (unsigned trail = 0; trail < kTrails; ++trail) {
-        const std::uint16_t code = kPairs[lead * kTrails + trail];
+        const std::uint16_t code = pairs[lead * kTrails + trail];
         if (code != 0) built.KeepFirst(code, static_cast<std::uint16_t>((kFirstLead + lead) << 8 | (kFirstTrail + trail)));
       }
     }
@@ -148,7 +149,8 @@ ByteText FromUtf8(std::string_view utf8) {
 }
 
 std::string ToUtf8(std::string_view gbk) {
-  return ConvertEach(gbk, gbk.size() + gbk.size() / 2, [](const unsigned char* at, std::size_t left, std::string& out) {
+  const std::uint16_t* pairs = Pairs();
+  return ConvertEach(gbk, gbk.size() + gbk.size() / 2, [pairs](const unsigned char* at, std::size_t left, std::string& out) {
     const unsigned char lead = at[0];
     const std::uint16_t alone = kByteAlone[lead - 0x80];
     if (alone == kLeadMark) {
@@ -158,7 +160,7 @@ std::string ToUtf8(std::string_view gbk) {
       }
       const unsigned char trail = at[1];
       const std::uint16_t code =
-          trail >= kFirstTrail && trail < kFirstTrail + kTrails ? kPairs[(lead - kFirstLead) * kTrails + trail - kFirstTrail] : 0;
+          trail >= kFirstTrail && trail < kFirstTrail + kTrails ? pairs[(lead - kFirstLead) * kTrails + trail - kFirstTrail] : 0;
       if (code != 0) {
         AppendUtf8(out, code);
         return std::size_t{2};
