@@ -21,16 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board51/build_report.h"
 #include "radixcore/bytetext.h"
 
 namespace board51 {
-
-struct BuildMessage {
-  int line;              // the learner's line, from 1; 0: not tied to one
-  bool error;            // false: a warning, which does not stop the build
-  ByteText text;         // the tool's own words (GBK), without the file and line
-  ByteText explanation;  // a short explanation in Chinese, or empty
-};
 
 // originalLine maps the lines of the text the tools read to the learner's
 // lines (TranslateForSdcc's originalLine); empty: the same lines.

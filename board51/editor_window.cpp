@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "board51/board_window.h"
-#include "board51/build_messages.h"
 #include "board51/examples.h"
 #include "board51/names.h"
 
@@ -263,28 +262,16 @@ void Build() {
   }
   const ByteText text = tk::GetText(Editor());
   tk::ClearLineMarks(Editor(), tk::kLineError);
-  const std::string bytes = SourceBytes(editor.file, text);
-  Translated translated = TranslateForSdcc(editor.language, bytes);
-  const ByteText name = editor.file.name.empty() ? "新文件"_gbk : editor.file.name;
-  if (!translated.problems.empty()) {
-    std::vector<BuildMessage> messages;
-    for (const DialectProblem& problem : translated.problems) {
-      messages.push_back({.line = problem.line, .error = true, .text = problem.message, .explanation = {}});
-    }
-    ShowMessages(messages, "编译 "_gbk + name + " 没有成功（板子上原来的程序不变）："_gbk);
-    return;
-  }
-  editor.building = name;
+  editor.building = editor.file.name.empty() ? "新文件"_gbk : editor.file.name;
   editor.changedWhileBuilding = false;
-  editor.buildingLines = std::move(translated.originalLine);
   BuildRequest request;
-  request.assembly = editor.language == SourceLanguage::Assembly;
-  request.source = std::move(translated.text);
+  request.language = editor.language;
+  request.source = SourceBytes(editor.file, text);
   request.iramSize = session.board.variant() == mcs51::Variant::k8052 ? 256 : 128;
   editor.toolchain->Start(request);
   editor.builtLanguage = editor.language;
   tk::SetTimerPeriod(ControlNames().buildTimer, kPollMilliseconds);
-  ShowBoardMessage("正在编译 "_gbk + name + "……"_gbk);
+  ShowBoardMessage("正在编译 "_gbk + editor.building + "……"_gbk);
 }
 
 }  // namespace
@@ -346,16 +333,15 @@ void PollBuild(Session& session) {
   std::optional<BuildResult> result = editor.toolchain->Poll();
   if (!result) return;
   tk::SetTimerPeriod(ControlNames().buildTimer, 0);
-  const std::vector<BuildMessage> messages = ParseBuildMessages(
-      result->messages, editor.buildingLines, editor.builtLanguage == SourceLanguage::Assembly ? "main.asm" : "main.c");
+  const std::vector<BuildMessage>& messages = result->report.messages;
   if (!result->ok) {
     ShowMessages(messages, "编译 "_gbk + editor.building + " 没有成功（板子上原来的程序不变）："_gbk);
-    if (messages.empty()) ShowBoardMessage("编译 "_gbk + editor.building + " 没有成功：\r\n"_gbk + result->messages);
+    if (messages.empty()) ShowBoardMessage("编译 "_gbk + editor.building + " 没有成功：\r\n"_gbk + result->output);
     return;
   }
   if (!LoadBuiltProgram(editor.building, result->ihx, result->cdb)) return;
   editor.boardFromEditor = true;
-  editor.originalLine = editor.buildingLines;
+  editor.originalLine = result->report.originalLine;
   // A change typed while the build ran makes its lines out of date.
   editor.linesCurrent = !editor.changedWhileBuilding;
   tk::ClearLineMarks(Editor(), tk::kLineBreakpoint | tk::kLineCurrent);

@@ -26,7 +26,6 @@ struct EditorState {
   bool discardArmed = false;
   std::unique_ptr<Toolchain> toolchain;
   ByteText building;          // the name of the file under way
-  std::vector<int> buildingLines;
   // The program on the board came from the editor's build of the text it
   // still holds: its line records tell the editor's lines.
   bool boardFromEditor = false;

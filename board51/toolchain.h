@@ -5,7 +5,8 @@
 // the window starts a build and asks each frame whether it has finished,
 // so that neither the board nor the window ever waits for the compiler.
 //
-// The commands, in a folder holding only the source file main.c or
+// The learner's file is made ready for the tools first (PrepareBuild), then
+// built by these commands, in a folder holding only it as main.c or
 // main.asm (N: 128 on the 8051, 256 on the 8052):
 //   C:        sdcc -mmcs51 --debug --iram-size N -o main.ihx main.c
 //   assembly: sdas8051 -plosgffwy main.rel main.asm
@@ -15,19 +16,27 @@
 #include <optional>
 #include <string>
 
+#include "board51/build_report.h"
+#include "board51/dialect.h"
+
 namespace board51 {
 
 struct BuildRequest {
-  bool assembly = false;
-  std::string source;  // the text SDCC reads, as bytes
+  SourceLanguage language = SourceLanguage::C;
+  std::string source;  // the learner's file as it would be saved, as bytes
   int iramSize = 128;
 };
 
 struct BuildResult {
   bool ok = false;
-  std::string ihx;       // the program, Intel HEX; "" when the build failed
-  std::string cdb;       // the debug records of the build; "" if none
-  std::string messages;  // what the tools printed, as they printed it
+  std::string ihx;     // the program, Intel HEX; "" when the build failed
+  std::string cdb;     // the debug records of the build; "" if none
+  // The messages on the learner's lines, and the built text's lines: the
+  // textbook's forms made SDCC's first (build_steps.h).
+  BuildReport report;
+  // What the tools printed, as they printed it, or why they could not run:
+  // for when no message could be read from it.
+  std::string output;
 };
 
 class Toolchain {

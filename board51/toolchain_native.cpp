@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "board51/build_steps.h"
 #include "board51/toolchain.h"
 
 extern char** environ;
@@ -66,24 +67,29 @@ int RunTool(const std::filesystem::path& folder, const std::vector<std::string>&
 
 BuildResult Build(const BuildRequest& request) {
   BuildResult result;
+  PreparedBuild prepared = PrepareBuild(request.language, request.source);
+  if (!prepared.ok) {
+    result.report = std::move(prepared.report);
+    return result;
+  }
+  const bool assembly = request.language == SourceLanguage::Assembly;
   namespace fs = std::filesystem;
   std::error_code error;
   std::string pattern = (fs::temp_directory_path(error) / "board51-build-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
-    result.messages = "cannot make a temporary folder\n";
+    result.output = "cannot make a temporary folder\n";
     return result;
   }
   const fs::path folder = pattern;
   const std::string iram = std::to_string(request.iramSize);
-  const std::string source = request.assembly ? "main.asm" : "main.c";
   {
-    std::ofstream out(folder / source, std::ios::binary);
-    out << request.source;
+    std::ofstream out(folder / ToolFileName(request.language), std::ios::binary);
+    out << prepared.text;
   }
   const fs::path logPath = folder / "messages.txt";
   const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   std::vector<std::vector<std::string>> commands;
-  if (request.assembly) {
+  if (assembly) {
     commands.push_back({"sdas8051", "-plosgffwy", "main.rel", "main.asm"});
     commands.push_back({"sdld", "-n", "-m", "-u", "-w", "-x", "-i", "-y", "-I", iram, "main.ihx", "main.rel"});
   } else {
@@ -99,7 +105,9 @@ BuildResult Build(const BuildRequest& request) {
     ok = status == 0;
   }
   if (log >= 0) close(log);
-  result.messages = ReadWhole(logPath) + trouble;
+  result.output = ReadWhole(logPath) + trouble;
+  ReadToolOutput(prepared, result.output);
+  result.report = std::move(prepared.report);
   // sdas8051 says nothing but writes no object file for some faults; the
   // HEX file is what counts.
   result.ihx = ok ? ReadWhole(folder / "main.ihx") : std::string();

@@ -1,7 +1,10 @@
 // The browser's toolchain: SDCC built to WebAssembly, in a worker beside
 // the page (sdcc/sdcc-worker.js), fetched on the first build and kept for
-// use offline. The page's thread never waits for it. Its answers carry
-// bytes, one character per byte.
+// use offline. The page's thread never waits for it. The worker also takes
+// the steps around the tools (build_steps.h), with the board's own code
+// built for it (sdcc/board51-build.wasm): the page's module need not carry
+// the translators and the messages' reader. Its answers carry bytes, one
+// character per byte; the report as build_report.h encodes it.
 #include <emscripten.h>
 
 #include <string>
@@ -40,7 +43,7 @@ EM_JS(void, board51_build_start, (int assembly, const char* source, int length, 
     chain.started = performance.now();
     const bytes = HEAPU8.slice(source, source + length);
     chain.worker.postMessage({ id: chain.id, language: assembly ? "asm" : "c", name: assembly ? "main.asm" : "main.c",
-                               source: bytes, iramSize: iramSize }, [bytes.buffer]);
+                               source: bytes, iramSize: iramSize, learner: true }, [bytes.buffer]);
   } catch (error) {
     fail(2);
   }
@@ -60,18 +63,18 @@ EM_JS(int, board51_build_done, (), {
 });
 
 // The length in bytes of a field of the result: 0 ok, 1 ihx, 2 cdb,
-// 3 messages; for 0, 1 when it succeeded; for 4, what failed before the
-// tools ran (0 nothing).
+// 3 messages, 5 report; for 0, 1 when it succeeded; for 4, what failed
+// before the tools ran (0 nothing).
 EM_JS(int, board51_build_length, (int field), {
   const result = Module.board51Toolchain.result;
   if (field === 0) return result.ok ? 1 : 0;
   if (field === 4) return result.failed || 0;
-  return String([null, result.ihx, result.cdb, result.messages][field] || "").length;
+  return String([null, result.ihx, result.cdb, result.messages, null, result.report][field] || "").length;
 });
 
 EM_JS(void, board51_build_copy, (int field, char* into, int size), {
   const result = Module.board51Toolchain.result;
-  const text = String([null, result.ihx, result.cdb, result.messages][field] || "");
+  const text = String([null, result.ihx, result.cdb, result.messages, null, result.report][field] || "");
   for (let at = 0; at < size && at < text.length; at++) HEAPU8[into + at] = text.charCodeAt(at) & 255;
 });
 
@@ -95,8 +98,8 @@ class WorkerToolchain : public Toolchain {
   bool Start(const BuildRequest& request) override {
     if (busy_) return false;
     busy_ = true;
-    board51_build_start(request.assembly ? 1 : 0, request.source.data(), static_cast<int>(request.source.size()),
-                        request.iramSize);
+    board51_build_start(request.language == SourceLanguage::Assembly ? 1 : 0, request.source.data(),
+                        static_cast<int>(request.source.size()), request.iramSize);
     return true;
   }
 
@@ -106,13 +109,14 @@ class WorkerToolchain : public Toolchain {
     result.ok = board51_build_length(0) == 1;
     result.ihx = Field(1);
     result.cdb = Field(2);
-    result.messages = Field(3);
+    result.output = Field(3);
+    if (std::optional<BuildReport> report = DecodeReport(Field(5))) result.report = std::move(*report);
     switch (board51_build_length(4)) {
       case 1:
-        result.messages = "编译器没能载入：第一次用“编译”时要能连上这个网站，之后离线也能用。"_gbk;
+        result.output = "编译器没能载入：第一次用“编译”时要能连上这个网站，之后离线也能用。"_gbk;
         break;
-      case 2: result.messages = "编译器没能启动：这个浏览器不支持后台线程（Web Worker）。"_gbk; break;
-      case 3: result.messages = "编译超过一分钟还没有结束，已经停下。请检查程序里有没有没写完的地方。"_gbk; break;
+      case 2: result.output = "编译器没能启动：这个浏览器不支持后台线程（Web Worker）。"_gbk; break;
+      case 3: result.output = "编译超过一分钟还没有结束，已经停下。请检查程序里有没有没写完的地方。"_gbk; break;
       default: break;
     }
     board51_build_forget();

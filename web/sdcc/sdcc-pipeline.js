@@ -328,6 +328,40 @@
     return { language, name, source: source.slice(), iramSize };
   }
 
+  // The board's own steps around the tools (board51/build_steps.h), in the
+  // module board51-build.js makes of the board's code: tools is an instance
+  // of it. A function of it takes leading numbers, then bytes (a pointer
+  // and a length), and answers bytes through a pointer to their length.
+  function callTools(tools, name, leading, bytes) {
+    const input = tools._malloc(bytes.length + 1);
+    const lengthAt = tools._malloc(4);
+    try {
+      tools.HEAPU8.set(bytes, input);
+      const at = tools[name](...leading, input, bytes.length, lengthAt);
+      return tools.HEAPU8.slice(at, at + tools.HEAP32[lengthAt >> 2]);
+    } finally {
+      tools._free(input);
+      tools._free(lengthAt);
+    }
+  }
+
+  // A learner's file, as the board's editor sends it: made ready for the
+  // tools first (the textbooks' C51 and A51 made SDCC's), built, and what
+  // the tools printed read onto the learner's lines. The reply gains
+  // report: those messages and lines, as board51/build_report.h encodes
+  // them. A file the steps cannot make SDCC's is not built at all.
+  function buildLearnerFile(chain, tools, request) {
+    const checked = checkRequest(request);
+    if (checked.error) return { ok: false, ihx: '', cdb: '', messages: checked.error };
+    const prepared = callTools(tools, '_board51_prepare', [checked.language === 'asm' ? 1 : 0], checked.source);
+    if (prepared[0] !== 0x31) {
+      return { ok: false, ihx: '', cdb: '', messages: '', report: bytesToString(prepared.subarray(1)) };
+    }
+    const reply = chain.build(Object.assign({}, checked, { source: prepared.subarray(1) }));
+    reply.report = bytesToString(callTools(tools, '_board51_read_output', [], asciiBytes(reply.messages)));
+    return reply;
+  }
+
   // Compiles the four modules and unpacks the files, once: loadBytes(file)
   // gives a file of the folder as an ArrayBuffer or Uint8Array (a promise).
   async function createToolchain(loadBytes, factoryScope) {
@@ -348,6 +382,7 @@
     TOOLS,
     FACTORY_SCRIPTS: TOOLS.map((tool) => tool + '.js'),
     createToolchain,
+    buildLearnerFile,
     splitCommandLine,
     bytesToString,
     gbkString,
