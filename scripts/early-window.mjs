@@ -141,8 +141,16 @@ const written = (declarations) => [...declarations].map(([property, value]) => `
 let next = 0;
 const copy = frame.cloneNode(true);
 const copies = [copy, ...copy.querySelectorAll('*')];
+// What the start does not show (the controls of the tab pages not chosen)
+// is left out, with all it holds: the program builds it when it runs.
+const unseen = new Set();
 copies.forEach((element, at) => {
   const original = originals[at];
+  if (element !== copy && (unseen.has(original.parentElement) ||
+      (normal[at].get('display') === 'none' && !(narrow && narrow[at].has('display'))))) {
+    unseen.add(original);
+    return;
+  }
   // What a box holds is its value, which the markup must carry itself.
   if (element.localName === 'input') {
     if (original.type === 'checkbox') {
@@ -167,6 +175,7 @@ copies.forEach((element, at) => {
     rules.push(`.tk-outline-text #${id} { font: ${font.replace(/"TkSongPx\d+", /, '')}; }`);
   }
 });
+for (const [at, element] of copies.entries()) if (unseen.has(originals[at])) element.remove();
 copy.setAttribute('class', 'tk-early');
 copy.setAttribute('inert', '');
 copy.setAttribute('aria-hidden', 'true');

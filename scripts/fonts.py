@@ -17,9 +17,9 @@ import re
 
 # Where the Chinese characters begin: below it, the Latin part.
 CJK_FIRST = 0x2E80
-# A page whose start part would hold fewer characters puts them in one
-# that such pages share: a file's own tables and its request cost as much
-# as a dozen glyphs.
+# A start part that would hold fewer characters puts them in the one that
+# every page fetches: a file's own tables and its request cost as much as
+# a dozen glyphs.
 SMALL_PART = 32
 
 # Elements that never hold text nor have an end tag.
@@ -83,22 +83,30 @@ def page_characters(path):
 def cut(characters, starts):
     """The parts, in order, each (name, characters): 'latin', the start
     parts, then 'cjk'. `starts` lists each page with the characters its
-    first paint shows, in the order their parts take them: a page's part,
-    'start-PAGE', holds the Chinese characters it shows that no part before
-    holds. A page left with fewer than SMALL_PART of them puts them in the
-    part those pages share, 'start', instead. Parts that would hold nothing
-    are left out."""
+    first paint shows. A Chinese character goes by the pages that show it:
+    those shown by the same pages make one part, 'start-PAGE-PAGE...' (the
+    pages in the order of `starts`), which those pages and no other fetch,
+    so that a page's first visit fetches the glyphs it draws and little
+    more. A part that would hold fewer than SMALL_PART of them puts them in
+    'start', which every page fetches, instead; the characters no first
+    paint shows are 'cjk'. Parts that would hold nothing are left out."""
     latin = sorted(ch for ch in characters if ord(ch) < CJK_FIRST)
-    left = {ch for ch in characters if ord(ch) >= CJK_FIRST}
-    own, shared = [], set()
-    for page, shown in starts:
-        taken = left & set(shown)
-        left -= taken
-        if len(taken) < SMALL_PART:
-            shared |= taken
+    shown_sets = [(page, set(shown)) for page, shown in starts]
+    groups = {}
+    rest = []
+    for ch in sorted(ch for ch in characters if ord(ch) >= CJK_FIRST):
+        pages = tuple(page for page, shown in shown_sets if ch in shown)
+        if pages:
+            groups.setdefault(pages, []).append(ch)
         else:
-            own.append((f'start-{page}', sorted(taken)))
-    parts = [('latin', latin)] + own + [('start', sorted(shared)), ('cjk', sorted(left))]
+            rest.append(ch)
+    own, shared = [], []
+    for pages, held in sorted(groups.items(), key=lambda group: [page for page, _ in starts].index(group[0][0])):
+        if len(held) < SMALL_PART:
+            shared.extend(held)
+        else:
+            own.append(('start-' + '-'.join(pages), held))
+    parts = [('latin', latin)] + own + [('start', sorted(shared)), ('cjk', rest)]
     return [(name, held) for name, held in parts if held]
 
 

@@ -77,10 +77,8 @@ import glob, json, os, sys
 from fonts import cut, early_window_characters, page_characters
 characters_file, index_page, early_dir = sys.argv[1:4]
 characters = set(open(characters_file, encoding='utf-8').read())
-# The start page first: a first visit that does not open a program opens
-# it, and its text names every program, which is most of what the smaller
-# windows show. Then the windows, from the fewest characters up, so that a
-# window's part holds little a smaller one shows.
+# The start page first, then the windows, from the fewest characters up:
+# the order the parts are named and listed in.
 windows = []
 if early_dir:
     for path in sorted(glob.glob(os.path.join(early_dir, '*.json'))):

@@ -26,10 +26,11 @@ const SCREENS = [
   { name: 'narrow', viewport: { width: 460, height: 740, deviceScaleFactor: 1 } },
 ];
 
-// The window's frame and every element in it, in document order, in the
-// page's pixels, and what the comparison leaves out: the pictures (drawn
-// only by the program), the focused control (its caret and selection) and
-// the round lamps, whose smoothed outlines WebKitGTK does not draw the same
+// The window's frame and every element in it that shows (the early window
+// leaves out the tab pages not chosen), in document order, in the page's
+// pixels, and what the comparison leaves out: the pictures (drawn only by
+// the program), the focused control (its caret and selection) and the
+// round lamps, whose smoothed outlines WebKitGTK does not draw the same
 // way twice (their fills are compared instead).
 function shapeOf(selector) {
   const frame = document.querySelector(selector);
@@ -37,7 +38,7 @@ function shapeOf(selector) {
     const box = element.getBoundingClientRect();
     return [box.left, box.top, box.width, box.height];
   };
-  const parts = [...frame.querySelectorAll('*')];
+  const parts = [...frame.querySelectorAll('*')].filter((element) => element.getClientRects().length > 0);
   const focused = document.activeElement && frame.contains(document.activeElement)
     ? (document.activeElement.closest('.tk-check, .tk-slider') || document.activeElement) : null;
   return {
@@ -48,7 +49,8 @@ function shapeOf(selector) {
     fills: [...frame.querySelectorAll('.tk-lamp > *')].map((shape) => shape.getAttribute('fill')),
     transform: frame.style.transform,
     outline: frame.classList.contains('tk-outline-text'),
-    values: [...frame.querySelectorAll('input, textarea')].map((box) => (box.type === 'checkbox' ? box.checked : box.value)),
+    values: [...frame.querySelectorAll('input, textarea')].filter((box) => box.getClientRects().length > 0)
+      .map((box) => (box.type === 'checkbox' ? box.checked : box.value)),
     named: [...frame.querySelectorAll('[aria-label], [data-control], [data-name], [role]')].length,
   };
 }

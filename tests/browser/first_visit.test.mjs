@@ -47,7 +47,7 @@ for (const engine of ENGINES) {
               .filter((file) => file.endsWith('.woff2'))));
             assert.deepEqual(fonts.filter((file) => file.endsWith('-cjk.woff2')), [], 'no part of the rest');
             assert.deepEqual(fonts.filter((file, at) => fonts.indexOf(file) !== at), [], 'no part twice');
-            assert.ok(fonts.some((file) => /-start(-[a-z0-9]+)?\.woff2$/.test(file)), `a start part among ${fonts}`);
+            assert.ok(fonts.some((file) => /-start(-[a-z0-9]+)*\.woff2$/.test(file)), `a start part among ${fonts}`);
             if (screen.name === 'phone' && name !== 'index') {
               assert.deepEqual(fonts.filter((file) => file.startsWith('song-px-')), [], 'no bitmap font');
             }
