@@ -431,11 +431,14 @@ void ChooseFileAgain(const ByteText& title, const ByteText& patterns);
 void SaveFile(const ByteText& title, const ByteText& name, const std::string& bytes, bool ask);
 
 // The files the user worked on with this program, kept across its runs,
-// newest first, at most kMaxKeptFiles: each file chosen in the dialog of
-// ChooseFile, dropped, or saved by SaveFile joins them at the front, in
-// place of the one of the same name. On the desktop they are the recent
-// files, read again from where they are on disk; in the browser their bytes
-// are kept in the browser's storage for the site, across visits and offline.
+// newest first: each file chosen in the dialog of ChooseFile, dropped, or
+// saved by SaveFile joins them at the front, in place of the one of the
+// same name. On the desktop they are the recent files, at most
+// kMaxKeptFiles (the oldest name goes), read again from where they are on
+// disk. In the browser their bytes are kept in the browser's storage for
+// the site, across visits and offline, and as that is their only copy,
+// none goes but by ForgetKeptFile: a file the storage has no room for is
+// not kept (SaveFile then reports it unsaved).
 inline constexpr int kMaxKeptFiles = 20;
 std::vector<ByteText> GetKeptFiles();
 // The kept file of that name delivered as FileReceived, read as it is now,

@@ -44,7 +44,6 @@ CONSTANTS = [
     ("WINDOW", "toolkit/backend.h", "kWindowId"),
     ("DEFAULT_COLOR", "toolkit/color.h", "kDefaultColor"),
     ("MAX_FILE_BYTES", "toolkit/toolkit.h", "kMaxFileBytes"),
-    ("MAX_KEPT_FILES", "toolkit/toolkit.h", "kMaxKeptFiles"),
     ("GRID_SCROLL_BAR_WIDTH", "toolkit/toolkit.h", "kGridScrollBarWidth"),
 ]
 

@@ -55,7 +55,6 @@ var tkDomShared = (function () {
   // A file larger than this arrives cut to one byte more: enough for the
   // program to see that it is too big, without reading it all.
   const MAX_FILE_BYTES = 8 << 20;
-  const MAX_KEPT_FILES = 20;
 
   return {
     Input: Input,
@@ -74,7 +73,6 @@ var tkDomShared = (function () {
     DEFAULT_COLOR: DEFAULT_COLOR,
     FRAME: FRAME,
     MAX_FILE_BYTES: MAX_FILE_BYTES,
-    MAX_KEPT_FILES: MAX_KEPT_FILES,
 
     utf8Encoder: new TextEncoder(),
     utf8Decoder: new TextDecoder(),

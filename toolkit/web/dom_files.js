@@ -6,7 +6,7 @@
 
   // Not destructured: the optimiser of Debian's Emscripten drops a
   // destructuring declaration, taking the names it makes for unused.
-  const MAX_FILE_BYTES = dom.MAX_FILE_BYTES, MAX_KEPT_FILES = dom.MAX_KEPT_FILES, utf8Encoder = dom.utf8Encoder;
+  const MAX_FILE_BYTES = dom.MAX_FILE_BYTES, utf8Encoder = dom.utf8Encoder;
 
   let fileInput = null;      // the hidden input that opens the file dialog
   let fileDialogOpen = false;
@@ -51,17 +51,13 @@
     return text;
   }
 
-  // At the front, in place of the one of its name; the oldest go past the
-  // limit, and the oldest after them while the storage is full.
+  // At the front, in place of the one of its name. The browser's storage
+  // holds the only copy of a learner's file: none is ever dropped to make
+  // room (a file that does not fit is not kept), nor for their number.
   function keep(name, bytes) {
     const list = keptList().filter(function (entry) { return entry[0] !== name; });
     list.unshift([name, bytesAsText(bytes)]);
-    list.length = Math.min(list.length, MAX_KEPT_FILES);
-    while (!storeKept(list)) {
-      if (list.length === 1) return false;
-      list.pop();
-    }
-    return true;
+    return storeKept(list);
   }
 
   // Each file's first MAX_FILE_BYTES + 1 bytes only: a huge file is never

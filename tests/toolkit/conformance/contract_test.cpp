@@ -987,17 +987,20 @@ TEST_F(CodeContract, TheFilesWorkedOnAreKeptNewestFirstAndOpenAgain) {
   TheDriver().Wait(30);
   EXPECT_EQ(opened.size(), 2U) << "nothing arrives for a file not there";
 
-  // The newest kMaxKeptFiles only, one entry a name.
+  // One entry a name. The desktop's recent files are the newest
+  // kMaxKeptFiles; the browser, whose storage holds the only copy, drops
+  // none.
+  const bool browser = TheDriver().SavesInBrowser();
   for (int file = 0; file <= tk::kMaxKeptFiles; ++file) {
     TheDriver().DropFile(C().button, "f" + std::to_string(file) + ".c", "x");
   }
   TheDriver().DropFile(C().button, "f20.c", "again");
   ASSERT_TRUE(TheDriver().WaitFor([&] { return opened.size() == 2 + tk::kMaxKeptFiles + 2; }));
   const std::vector<ByteText> kept = tk::GetKeptFiles();
-  ASSERT_EQ(kept.size(), static_cast<std::size_t>(tk::kMaxKeptFiles));
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(tk::kMaxKeptFiles + (browser ? 2 : 0)));
   EXPECT_EQ(kept.front(), "f20.c");
   EXPECT_EQ(kept[1], "f19.c");
-  EXPECT_EQ(kept.back(), "f1.c") << "f0.c, the oldest, went";
+  EXPECT_EQ(kept.back(), browser ? "prog.c" : "f1.c") << "f0.c, the oldest, went from the desktop's";
 }
 
 }  // namespace
