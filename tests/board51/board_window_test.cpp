@@ -11,6 +11,7 @@
 #include "board51/board_window.h"
 #include "board51/names.h"
 #include "board51/program.h"
+#include "board_window_fixture.h"
 #include "fake_backend.h"
 #include "hex_text.h"
 #include "radixcore/gbk.h"
@@ -24,11 +25,7 @@ std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<confo
 namespace board51 {
 namespace {
 
-conformance::FakeBackend& Fake() { return *static_cast<conformance::FakeBackend*>(tk::RunningBackend()); }
-tk::ControlId Id(const ByteText& name) { return tk::ControlIdOf(name); }
-const Names& N() { return ControlNames(); }
-
-void Click(const ByteText& button) { tk::Deliver({.kind = tk::InputKind::Clicked, .control = Id(button)}); }
+using namespace window_test;
 
 // The digit a display position shows, from its lit lamps; '?' for a
 // pattern that is no digit, ' ' for none.
@@ -54,8 +51,6 @@ std::string DisplayShown() {
   return shown;
 }
 
-std::string Status() { return Utf8FromGbk(tk::GetText(N().status)); }
-std::string Message() { return Utf8FromGbk(tk::GetText(N().message)); }
 
 class BoardWindow : public ::testing::Test {
  protected:

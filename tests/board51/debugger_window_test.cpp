@@ -13,6 +13,7 @@
 #include "board51/examples.h"
 #include "board51/names.h"
 #include "board51/program.h"
+#include "board_window_fixture.h"
 #include "fake_backend.h"
 #include "hex_text.h"
 #include "radixcore/gbk.h"
@@ -25,19 +26,15 @@ std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<confo
 namespace board51 {
 namespace {
 
-conformance::FakeBackend& Fake() { return *static_cast<conformance::FakeBackend*>(tk::RunningBackend()); }
-tk::ControlId Id(const ByteText& name) { return tk::ControlIdOf(name); }
-const Names& N() { return ControlNames(); }
+using namespace window_test;
+
 Board& TheBoard() { return CurrentSession()->board; }
 
-void Click(const ByteText& button) { tk::Deliver({.kind = tk::InputKind::Clicked, .control = Id(button)}); }
 void Key(const ByteText& control, int code, int modifiers = 0) {
   tk::Deliver({.kind = tk::InputKind::KeyDown, .control = Id(control), .phase = tk::Phase::BeforeControl,
                .keyCode = code, .modifiers = modifiers});
   tk::Deliver({.kind = tk::InputKind::KeyUp, .control = Id(control), .keyCode = code, .modifiers = modifiers});
 }
-std::string Message() { return Utf8FromGbk(tk::GetText(N().message)); }
-std::string Status() { return Utf8FromGbk(tk::GetText(N().status)); }
 
 constexpr int kEsc = 27, kEnter = 13, kF9 = 120;
 

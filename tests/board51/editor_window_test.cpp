@@ -14,6 +14,7 @@
 #include "board51/examples.h"
 #include "board51/names.h"
 #include "board51/program.h"
+#include "board_window_fixture.h"
 #include "fake_backend.h"
 #include "radixcore/gbk.h"
 #include "toolkit/backend.h"
@@ -25,13 +26,7 @@ std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<confo
 namespace board51 {
 namespace {
 
-conformance::FakeBackend& Fake() { return *static_cast<conformance::FakeBackend*>(tk::RunningBackend()); }
-tk::ControlId Id(const ByteText& name) { return tk::ControlIdOf(name); }
-const Names& N() { return ControlNames(); }
-Session& TheSession() { return *CurrentSession(); }
-
-void Click(const ByteText& button) { tk::Deliver({.kind = tk::InputKind::Clicked, .control = Id(button)}); }
-std::string Message() { return Utf8FromGbk(tk::GetText(N().message)); }
+using namespace window_test;
 
 // A textbook's first program, as printed: P1's LEDs by the header's names
 // and a bit declared on a pin.
