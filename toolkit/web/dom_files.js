@@ -167,9 +167,11 @@
     // sees the paste: Firefox aims a paste at the editable text that holds
     // the page's selection (a code box's editor left with its caret) even
     // while the focus is on a slider or a button, and that editor would
-    // take it.
+    // take it. A paste that does not bubble is a script's, sent to its
+    // element alone (a page checker's probe of whether fields take pastes):
+    // it is that element's, as the window never hears it from there.
     document.addEventListener('paste', function (event) {
-      if (!dom.frame || dom.closed || writable(focusedElement())) return;
+      if (!dom.frame || dom.closed || !event.bubbles || writable(focusedElement())) return;
       event.preventDefault();
       event.stopPropagation();
       Module.tkDeliverPaste(utf8Encoder.encode(event.clipboardData ? event.clipboardData.getData('text/plain') : ''));
