@@ -360,10 +360,13 @@ const BOARD_WARM_SECONDS = 5;  // past the load, the crystal's change and the en
 const FLOOR_WARM_SECONDS = 1;
 const SPAN_SECONDS = 5;
 
-// The board's tab page of the caption given, chosen by a click on its tab.
+// The board's tab page of the caption given, chosen by a click on its tab,
+// found by its caption.
 async function showPage(page, caption) {
-  const tabs = ['例程', '调试', '内存', 'SFR', '外部RAM', '设置'];
-  await page.click(`[data-name="视图"] [role="tab"]:nth-child(${tabs.indexOf(caption) + 1})`);
+  const at = await page.$$eval('[data-name="视图"] [role="tab"]',
+    (tabs, wanted) => tabs.findIndex((tab) => tab.textContent.trim() === wanted), caption);
+  if (at < 0) throw new Error(`no tab page ${caption}`);
+  await page.click(`[data-name="视图"] [role="tab"]:nth-child(${at + 1})`);
 }
 
 // 例2 clicked, then 12000000 typed into 晶振频率(Hz) over the 11059200 the

@@ -55,18 +55,19 @@ QString KeptPath(const QString& name) {
   return {};
 }
 
-void Forget(const QString& name) {
+QStringList KeptPathsWithout(const QString& name) {
   QStringList paths = KeptPaths();
   paths.removeIf([&name](const QString& path) { return QFileInfo(path).fileName() == name; });
-  SetKeptPaths(paths);
+  return paths;
 }
+
+void Forget(const QString& name) { SetKeptPaths(KeptPathsWithout(name)); }
 
 // A file read or written joins the kept files at the front; one name, one
 // place, as saving goes by the name.
 void Keep(const QString& path) {
   const QFileInfo file(path);
-  Forget(file.fileName());
-  QStringList paths = KeptPaths();
+  QStringList paths = KeptPathsWithout(file.fileName());
   paths.prepend(file.absoluteFilePath());
   while (paths.size() > kMaxKeptFiles) paths.removeLast();
   SetKeptPaths(paths);
