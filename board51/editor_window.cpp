@@ -302,7 +302,7 @@ void ShowKeptFiles(Session& session) {
   session.editor.forgetArmed.clear();
   if (kept.empty()) {
     tk::SetGridRows(grid, 1);
-    tk::SetGridCell(grid, 0, 0, "（打开或保存过的文件会列在这里）"_gbk);
+    tk::SetGridCell(grid, 0, 0, "（还没有打开或保存过文件）"_gbk);
     tk::SetGridCell(grid, 0, 1, ByteText());
     return;
   }

@@ -140,7 +140,7 @@ TEST_F(EditorWindow, TheFilesWorkedOnAreListedAndOpenAgain) {
     }
     return names;
   };
-  EXPECT_NE(listed().at(0).find("会列在这里"), std::string::npos) << "none yet";
+  EXPECT_NE(listed().at(0).find("还没有打开或保存过文件"), std::string::npos) << "none yet";
   Fake().drop("main.c", "// one\n");
   Fake().drop("blink.hex", ":00000001FF\n");
   EXPECT_EQ(listed(), (std::vector<std::string>{"blink.hex", "main.c"}));
