@@ -197,11 +197,12 @@ http {{
         root "@ROOT@";
         index index.html;
         autoindex off;
-        # No file through a symbolic link, anywhere on its path: the script
-        # that runs the server gives the site's folder by its real path.
-        # (Only from the document root on would be enough, but the brotli
-        # module then never finds a NAME.br.)
-        disable_symlinks on;
+        # Links are followed: with disable_symlinks on (or if_not_owner),
+        # Debian's brotli module now and then looks for NAME.br as a folder
+        # and the browser is sent the gzip copy, a third larger. The script
+        # that runs the server gives the site's folder by its real path and
+        # serves a site holding links from a copy without them.
+        disable_symlinks off;
 
         # Every header is set here and no location sets its own: a location
         # with an add_header of its own would drop all of these.

@@ -12,8 +12,7 @@ usage() { echo "usage: $0 [--lan] SITE_DIR" >&2; exit 2; }
 lan=false
 if [[ "${1:-}" == --lan ]]; then lan=true; shift; fi
 (($# == 1)) || usage
-# Every folder of the path as it really is: the server refuses a file
-# reached through a symbolic link anywhere on its path.
+# Every folder of the path as it really is.
 site=$(cd "$1" && pwd -P)
 template=$(dirname "$site")/server/nginx.conf.in
 if [[ ! -f "$template" ]]; then
@@ -33,16 +32,29 @@ trap 'rm -rf "$run"' EXIT
 
 root=$site
 user=""
+copy=false
+# nginx follows symbolic links here (see the configuration), so a site with
+# any is served from a copy without them: nothing outside the site's folder
+# is ever reached through one.
+mapfile -t links < <(find "$site" -type l)
+if ((${#links[@]} > 0)); then
+  copy=true
+  echo "Not served, being symbolic links: ${links[*]#"$site/"}" >&2
+fi
 if ((EUID == 0)); then
   # Started by root, nginx answers requests in workers that run as nobody;
   # a site they cannot read (a build under /root, say) is served from a
   # copy they can.
   user="user nobody nogroup;"
   if [[ -n "$(runuser -u nobody -- find "$site" ! -readable -print -quit 2>&1)" ]]; then
-    cp -R --preserve=timestamps "$site" "$run/site"
-    chmod -R a+rX "$run/site"
-    root=$run/site
+    copy=true
   fi
+fi
+if $copy; then
+  cp -R --preserve=timestamps "$site" "$run/site"
+  find "$run/site" -type l -delete
+  chmod -R a+rX "$run/site"
+  root=$run/site
 fi
 
 if $lan; then
