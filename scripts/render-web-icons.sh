@@ -4,15 +4,25 @@
 # installed app's icon at 48, 192 and 512 px (seven segments, as the first
 # of the three programs shows), maskable ones that keep it inside the safe
 # circle on its own dark face, the touch icon, and each program's icon at
-# 48 and 96 px for its page and its shortcut. Needs rsvg-convert.
+# 48 and 96 px for its page and its shortcut. Needs rsvg-convert and
+# zopflipng.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 site=$1
 icons=$here/data/icons
 mkdir -p "$site"
 
+# Every icon is compressed again, losslessly, by zopflipng: rsvg-convert's
+# PNGs are about twice the bytes, and a page's first visit fetches its icon
+# and the installed app's.
+squeeze() {  # png
+  zopflipng -y "$1" "$1.squeezed" > /dev/null
+  mv "$1.squeezed" "$1"
+}
+
 render() {  # svg size output
   rsvg-convert -w "$2" -h "$2" "$1" -o "$3"
+  squeeze "$3"
 }
 
 # The icon at 72 % on the face colour of its own frame: a maskable icon's
@@ -22,6 +32,7 @@ render_on_face() {  # svg size output
   local offset=$(( ($2 - inner) / 2 ))
   rsvg-convert -w "$inner" -h "$inner" --page-width "$2" --page-height "$2" \
     --left "$offset" --top "$offset" -b '#2b2b2b' "$1" -o "$3"
+  squeeze "$3"
 }
 
 app=$icons/org.mcuteach.Seg7Demo.svg

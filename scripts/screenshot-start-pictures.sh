@@ -84,6 +84,8 @@ for program in seg7demo baudfind radixconv board51; do
     # and its text's edges at a third of the bytes of full colour.
     convert "$shots/$program.png" -filter Lanczos -resize "$(( one * ratio ))x" -strip \
       +dither -colors 256 -define png:compression-level=9 "PNG8:$name"
+    # The same pixels in a tenth fewer bytes.
+    zopflipng -y "$name" "$name.squeezed" > /dev/null && mv "$name.squeezed" "$name"
     echo "saved $name ($(identify -format '%wx%h' "$name"), $(stat -c %s "$name") bytes)"
   done
 done
