@@ -69,6 +69,8 @@ page.Module = {
   },
   onAbort: (what) => errors.push(`abort: ${what}`),
 };
+// The page's own place.js first, as the page loads it.
+page.eval(fs.readFileSync(`${siteDir}/place.js`, 'utf8'));
 page.eval(fs.readFileSync(`${siteDir}/${program}.js`, 'utf8'));
 const createWindow = page.tkDom.createWindow;
 page.tkDom.createWindow = function (caption, clientWidth, clientHeight, narrowWidth, narrowHeight) {

@@ -17,9 +17,10 @@
 // and puts what the other files call of it into tkDomShared. No file calls
 // another's functions before the program runs, when all are in place: each
 // reaches them, and the state they share, through tkDomShared at the time
-// of the call.
+// of the call. web_backend.cpp finds tkDom on the global object, which
+// the site's minified scripts (closed in a function) must set themselves.
 
-var tkDom = {};
+var tkDom = globalThis.tkDom = {};
 
 var tkDomShared = (function () {
   'use strict';
