@@ -17,12 +17,13 @@
 // and puts what the other files call of it into tkDomShared. No file calls
 // another's functions before the program runs, when all are in place: each
 // reaches them, and the state they share, through tkDomShared at the time
-// of the call. web_backend.cpp finds tkDom on the global object, which
-// the site's minified scripts (closed in a function) must set themselves.
+// of the call. web_backend.cpp finds tkDom on the global object, and the
+// browser tests read the window's state through tkDomShared there: the
+// site's minified scripts, closed in a function, put them there themselves.
 
 var tkDom = globalThis.tkDom = {};
 
-var tkDomShared = (function () {
+var tkDomShared = globalThis.tkDomShared = (function () {
   'use strict';
 
   // The core's neutral input kinds and phases (toolkit/backend.h), and the

@@ -27,6 +27,10 @@
   let titleText = null;
   let outer = null;     // the layout's outer size, which the fit keeps in view
   let leastScale = 0.1; // below it the window's controls are too small to touch
+  // Whether a least scale must be measured again before it is used: the
+  // window shown, or its controls changed since (a tab page shown or
+  // hidden). Before the window shows there is nothing to measure.
+  let leastStale = { normal: false, narrow: false };
   let drawnRatio = 1;   // device pixels per window pixel the text was drawn for
   // The client sizes of the two arrangements: the layout's, and the narrow
   // one for a screen too narrow for it (null where the layout has none),
@@ -67,16 +71,26 @@
 
   // The least scale of each arrangement, measured as laid out; never less
   // than measured before, so that a tab page the user opens later can only
-  // make the window larger, never smaller under the finger.
+  // make the window larger, never smaller under the finger. Measured when
+  // the fit first needs it (tkPlace.arrange): each measure lays the window
+  // out in that arrangement, which a phone held upright, say, never needs
+  // for the layout's own.
   function measureLeast() {
-    const shown = dom.narrowShown;
-    arrange(false);
-    leastScale = Math.max(leastScale, tkPlace.leastScale(dom.frame));
-    if (clientSizes.narrow) {
-      arrange(true);
-      narrowLeast = Math.max(narrowLeast, tkPlace.leastScale(dom.frame, true));
+    leastStale = { normal: true, narrow: true };
+  }
+
+  function leastOf(narrow) {
+    const which = narrow ? 'narrow' : 'normal';
+    if (leastStale[which]) {
+      leastStale[which] = false;
+      const shown = dom.narrowShown;
+      arrange(narrow);
+      const measured = tkPlace.leastScale(dom.frame, narrow);
+      if (narrow) narrowLeast = Math.max(narrowLeast, measured);
+      else leastScale = Math.max(leastScale, measured);
+      arrange(shown);
     }
-    arrange(shown);
+    return narrow ? narrowLeast : leastScale;
   }
 
   // The window shrinks as a whole where the screen is too small for it
@@ -91,8 +105,8 @@
   function fit() {
     if (!dom.frame || !outer) return;
     const chosen = tkPlace.arrange(document.documentElement.clientWidth, window.innerHeight,
-      { width: outer.width, height: outer.height, least: leastScale },
-      narrowOuter && { width: narrowOuter.width, height: narrowOuter.height, least: narrowLeast });
+      { width: outer.width, height: outer.height, least: function () { return leastOf(false); } },
+      narrowOuter && { width: narrowOuter.width, height: narrowOuter.height, least: function () { return leastOf(true); } });
     const narrow = chosen.narrow, placed = chosen.placed;
     arrange(narrow);
     placedAt = placed;
@@ -250,6 +264,7 @@
       outer = narrowOuter = placedAt = null;
       dom.narrowShown = false;
       leastScale = narrowLeast = 0.1;
+      leastStale = { normal: false, narrow: false };
       dom.scale = 1;
       drawnRatio = 1;
       if (dom.frame) dom.frame.remove();

@@ -220,6 +220,10 @@ var tkPlace = (function () {
   // it from --tk-reach-*.
   const SIDES = ['left', 'top', 'right', 'bottom'];
 
+  function leastOf(least) {
+    return typeof least === 'function' ? least() : least;
+  }
+
   function setGrowth(element, face, growth) {
     const style = element.style;
     if (!element.tkGrowth) {
@@ -276,10 +280,12 @@ var tkPlace = (function () {
     // scrolls instead. A window fitted by its width alone (widthOnly: a
     // narrow arrangement, taller than a phone's screen) lets the page
     // scroll down it, as any tall page on a phone.
+    // `least` may be a function that measures it: it is called only where
+    // the window would shrink, as measuring lays the window out again.
     fit: function (roomWidth, roomHeight, outerWidth, outerHeight, least, widthOnly) {
       const byWidth = (roomWidth - 2 * FIT_MARGIN) / outerWidth;
       let scale = widthOnly ? Math.min(1, byWidth) : Math.min(1, byWidth, (roomHeight - 2 * FIT_MARGIN) / outerHeight);
-      scale = Math.max(scale, least || 0.1);
+      if (scale < 1) scale = Math.max(scale, leastOf(least) || 0.1);
       const width = outerWidth * scale;
       const height = outerHeight * scale;
       return {
@@ -294,9 +300,12 @@ var tkPlace = (function () {
     // have to shrink past its least scale, or below READABLE, to fit the
     // page's width, the narrow one (null where the layout has none), fitted
     // to the width alone. The height alone never asks for the narrow one,
-    // which is taller.
+    // which is taller. Each least scale may be a function, as for fit: a
+    // phone held upright, too narrow for the layout at READABLE, never
+    // measures the layout's own arrangement.
     arrange: function (roomWidth, roomHeight, normal, narrow) {
-      if (narrow && (roomWidth - 2 * FIT_MARGIN) / normal.width < Math.max(normal.least, READABLE)) {
+      const byWidth = (roomWidth - 2 * FIT_MARGIN) / normal.width;
+      if (narrow && (byWidth < READABLE || byWidth < leastOf(normal.least))) {
         return { narrow: true, placed: this.fit(roomWidth, roomHeight, narrow.width, narrow.height, narrow.least, true) };
       }
       return { narrow: false, placed: this.fit(roomWidth, roomHeight, normal.width, normal.height, normal.least) };

@@ -46,16 +46,29 @@
       early.dataset.narrowWidth ? { width: Number(early.dataset.narrowWidth), height: Number(early.dataset.narrowHeight), least: 0 } : null);
     early.classList.toggle('tk-outline-text', !tkPlace.bitmapsCrisp((window.devicePixelRatio || 1) * guess.placed.scale));
     early.classList.add('tk-placed');
+    // Each least scale is measured only where the fit asks for it
+    // (tkPlace.arrange), in its own arrangement, once.
+    const measuredLeast = function (narrowOne) {
+      let least = null;
+      return function () {
+        if (least === null) {
+          const shown = early.classList.contains('tk-narrow');
+          early.classList.toggle('tk-narrow', narrowOne);
+          least = tkPlace.leastScale(early, narrowOne);
+          early.classList.toggle('tk-narrow', shown);
+        }
+        return least;
+      };
+    };
     const normal = {
       width: Number(early.dataset.outerWidth), height: Number(early.dataset.outerHeight),
-      least: tkPlace.leastScale(early),
+      least: measuredLeast(false),
     };
     let narrow = null;
     if (early.dataset.narrowWidth) {
-      early.classList.add('tk-narrow');
       narrow = {
         width: Number(early.dataset.narrowWidth), height: Number(early.dataset.narrowHeight),
-        least: tkPlace.leastScale(early, true),
+        least: measuredLeast(true),
       };
     }
     // Placed, each small control's reach grows round its face (tkPlace.apply)
