@@ -3,7 +3,8 @@ rules that name them.
 
 A page fetches a font part only when it shows a character the part holds
 (each rule's unicode-range is exactly its file's characters). The Latin
-part holds letters, digits and punctuation. The Chinese characters are cut
+part holds ASCII and the other letters and symbols the pages' first paints
+show; the rest wait with the last part. The Chinese characters are cut
 by when they first show: start parts hold what the pages' first paints
 show (the window a program's page carries, the start page's text), the
 last part the rest (messages, the pages behind tabs, the board's
@@ -81,7 +82,8 @@ def page_characters(path):
 
 
 def cut(characters, starts):
-    """The parts, in order, each (name, characters): 'latin', the start
+    """The parts, in order, each (name, characters): 'latin' (ASCII and
+    the other non-Chinese characters a first paint shows), the start
     parts, then 'cjk'. `starts` lists each page with the characters its
     first paint shows. A Chinese character goes by the pages that show it:
     those shown by the same pages make one part, 'start-PAGE-PAGE...' (the
@@ -89,11 +91,17 @@ def cut(characters, starts):
     so that a page's first visit fetches the glyphs it draws and little
     more. A part that would hold fewer than SMALL_PART of them puts them in
     'start', which every page fetches, instead; the characters no first
-    paint shows are 'cjk'. Parts that would hold nothing are left out."""
-    latin = sorted(ch for ch in characters if ord(ch) < CJK_FIRST)
+    paint shows, Chinese or not, are 'cjk'. Parts that would hold nothing
+    are left out."""
     shown_sets = [(page, set(shown)) for page, shown in starts]
+    shown_anywhere = set().union(*(shown for _, shown in shown_sets))
+    # Every page fetches the Latin part: it holds ASCII and what first
+    # paints show; other letters and symbols (the LCD's Greek letters, say)
+    # wait in the last part with the rest.
+    latin = sorted(ch for ch in characters if ord(ch) < 0x80 or (ord(ch) < CJK_FIRST and ch in shown_anywhere))
+    others = [ch for ch in characters if ord(ch) < CJK_FIRST and ch not in latin]
     groups = {}
-    rest = []
+    rest = sorted(others)
     for ch in sorted(ch for ch in characters if ord(ch) >= CJK_FIRST):
         pages = tuple(page for page, shown in shown_sets if ch in shown)
         if pages:
