@@ -492,12 +492,12 @@ struct ReadingCase {
 };
 
 TEST(LogicReading, EachPinReadsItsLevelFrequencyAndDuty) {
-  const int p31 = PinOf(3, 1);
+  static constexpr int p31 = PinOf(3, 1);
   const ReadingCase cases[] = {
       {"1 kHz square", k12MHz, kP10, [](LogicTrace& trace) { Square(trace, kP10, 1000, 1000, 500, 50); },
        "P1.0：高电平，频率 1.00 kHz，占空比 50 %"},
       {"1.2 kHz, a quarter high, caught low", k11MHz, p31,
-       [p31](LogicTrace& trace) {
+       [](LogicTrace& trace) {
          const std::uint64_t end = Square(trace, p31, 1000, 768, 192, 50);
          trace.SetPin(end + 192, p31, false);
          trace.Advance(end + 300);
