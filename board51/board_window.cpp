@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "board51/examples.h"
+#include "board51/format.h"
 #include "board51/names.h"
 #include "mcs51/hex.h"
 #include "radixcore/text.h"
@@ -94,13 +94,6 @@ bool ReadNumber(const ByteText& field, long long low, long long high, long long&
   if (number < low || number > high) return false;
   value = number;
   return true;
-}
-
-// Numbers into ASCII text; the Chinese around them is joined as GBK.
-ByteText Format(const char* format, auto... values) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
 }
 
 const char* ChipName(const Board& board) { return board.variant() == mcs51::Variant::k8052 ? "8052" : "8051"; }

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 #include <tuple>
 
+#include "board51/format.h"
 #include "seg7demo/decoding.h"
 
 namespace board51 {
 namespace {
-
-ByteText Format(const char* format, auto... values) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 std::size_t Index(int pin) { return static_cast<std::size_t>(pin); }
 

@@ -1,20 +1,14 @@
 #include "board51/views.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "board51/format.h"
 #include "mcs51/disasm.h"
 #include "mcs51/opcodes.h"
 #include "mcs51/sfr.h"
 
 namespace board51 {
 namespace {
-
-ByteText Format(const char* format, auto... values) {
-  char text[96];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
 
 ByteText Hex2(unsigned value) { return Format("%02X", value & 0xFF); }
 ByteText Hex4(unsigned value) { return Format("%04X", value & 0xFFFF); }
