@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "board51/format.h"
-#include "seg7demo/decoding.h"
 
 namespace board51 {
 namespace {
@@ -67,15 +66,6 @@ struct Line {
 };
 
 // --------------------------------------------------------------- the display
-
-std::uint8_t DigitsPowered(std::uint8_t p2, Wiring wiring) {
-  std::uint8_t digits = 0;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    const int bit = wiring == Wiring::kDemoBoard ? seg7demo::kSelectBit[static_cast<std::size_t>(digit)] : digit;
-    if ((p2 >> bit & 1) == 0) digits = static_cast<std::uint8_t>(digits | 1 << digit);
-  }
-  return digits;
-}
 
 // Segments are lit at 0 on both wirings; every P0 bit drives one.
 constexpr std::uint8_t kBlank = 0xFF;

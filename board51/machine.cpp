@@ -70,6 +70,8 @@ void AddToBuckets(std::array<std::array<std::uint32_t, kLampCount>, kRing>& buck
 
 }  // namespace
 
+std::uint8_t DigitsPowered(std::uint8_t p2, Wiring wiring) { return Tables(wiring).digits[p2]; }
+
 Machine::Machine() {
   Rewire();
   s_.cpu.ClearRam();

@@ -31,6 +31,9 @@ enum class Wiring {
   kInOrder,
 };
 
+// The digits a P2 value powers on the wiring (bit 0 LED1 … bit 3 LED4).
+std::uint8_t DigitsPowered(std::uint8_t p2, Wiring wiring);
+
 inline constexpr int kDigits = 4;
 inline constexpr int kSegments = 8;  // A, B, C, D, E, F, G, DP
 inline constexpr int kSegmentLamps = kDigits * kSegments;
